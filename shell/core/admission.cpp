@@ -1,0 +1,7 @@
+#include "admission.hpp"
+
+namespace shell::detail {
+
+bool admitted(const Grant&, const CommandCall&) { return false; }
+
+}  // namespace shell::detail

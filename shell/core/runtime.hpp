@@ -1,0 +1,151 @@
+#pragma once
+// The platform-independent heart of the shell: what the program registered, the managed state, the
+// registry of live windows and trays, and the dispatch of events to the program's handlers. A
+// platform layer implements Backend and calls back into Runtime from its event loop.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "shell/builder.hpp"
+
+namespace shell::detail {
+
+struct Registrations {
+  std::vector<Service> services;
+  std::map<std::type_index, std::shared_ptr<void>> state;
+  MenuBuilder menu_builder;
+  MenuEventHandler menu_handler;
+  CommandHandler command_handler;
+  SetupStep setup;
+  WindowEventHandler window_handler;
+  // What was registered, in the order it was registered ("service:deep-link", "setup", ...).
+  std::vector<std::string> order;
+};
+
+class Runtime;
+
+// What a platform layer provides. Every method but post() and is_main_thread() is called on the
+// main thread only.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Brings the services up in registration order and installs the application menu.
+  virtual Status build(Runtime& runtime, const Menu& app_menu) = 0;
+  // Runs the event loop; returns the process status.
+  virtual int run(Runtime& runtime) = 0;
+  virtual void exit(int status) = 0;
+
+  virtual bool is_main_thread() const = 0;
+  virtual void post(std::function<void()> task) = 0;
+
+  virtual Status create_window(const WindowOptions& options) = 0;
+  virtual Status unminimize(const std::string& label) = 0;
+  virtual Status show(const std::string& label) = 0;
+  virtual Status focus(const std::string& label) = 0;
+  virtual Status hide(const std::string& label) = 0;
+  virtual Status eval(const std::string& label, const std::string& script) = 0;
+  virtual Status load_url(const std::string& label, const std::string& url) = 0;
+
+  virtual Result<Size> inner_size(const std::string& label);
+  virtual Result<Position> outer_position(const std::string& label);
+  virtual Result<bool> is_maximized(const std::string& label);
+  virtual Result<bool> is_minimized(const std::string& label);
+  virtual Result<bool> is_fullscreen(const std::string& label);
+  virtual Result<bool> is_decorated(const std::string& label);
+  virtual Result<bool> is_resizable(const std::string& label);
+  virtual Result<bool> is_visible(const std::string& label);
+  virtual Result<std::vector<Monitor>> available_monitors(const std::string& label);
+  virtual Status set_decorations(const std::string& label, bool decorated);
+  virtual Status set_position(const std::string& label, Position position);
+  virtual Status set_size(const std::string& label, Size size);
+  virtual Status maximize(const std::string& label);
+  virtual Status set_fullscreen(const std::string& label, bool fullscreen);
+
+  virtual Status create_tray(const TrayOptions& options);
+  virtual Status set_tray_menu(const std::string& id, const Menu& menu);
+  virtual Status set_tray_title(const std::string& id, const std::optional<std::string>& title);
+
+  virtual Opener& opener() = 0;
+  virtual Notifications& notifications() = 0;
+  virtual DeepLinks& deep_links() = 0;
+  virtual Result<std::filesystem::path> config_dir() = 0;
+};
+
+// Defined by the platform layer that is linked in.
+std::unique_ptr<Backend> make_backend();
+
+class Runtime : public std::enable_shared_from_this<Runtime> {
+ public:
+  Runtime(Registrations registrations, Context context, std::unique_ptr<Backend> backend);
+
+  AppHandle handle() { return AppHandle(shared_from_this()); }
+  Backend& backend() { return *backend_; }
+  const Context& context() const { return context_; }
+  const Registrations& registrations() const { return registrations_; }
+
+  // Entry points for the platform layer, all on the main thread.
+  // Runs the setup step the first time it is called; false when it failed (the message has been
+  // printed and the loop asked to end).
+  bool ready();
+  void run_event(RunEvent& event);
+  void menu_event(const std::string& id);
+  void window_event(const std::string& label, WindowEvent& event);
+  void tray_event(const std::string& id, const TrayEvent& event);
+  // Admits a page's call against the grant, then hands it to the command handler; `reply` is
+  // called exactly once.
+  void command(const CommandCall& call, const std::function<void(Reply)>& reply);
+
+  void set_run_callback(RunEventCallback callback) { run_callback_ = std::move(callback); }
+
+  // Labels of live windows and ids of trays, readable from any thread.
+  void add_window(const std::string& label);
+  void remove_window(const std::string& label);
+  bool has_window(const std::string& label) const;
+  std::vector<std::string> windows() const;
+  void add_tray(const std::string& id, TrayEventHandler handler);
+  bool has_tray(const std::string& id) const;
+
+  // Runs `request` on the main thread: directly when already there (its status is returned),
+  // otherwise queued in order (success is returned at once).
+  Status request(std::function<Status(Backend&)> request);
+  // Runs `query` on the main thread and waits for its answer.
+  template <class T>
+  Result<T> query(std::function<Result<T>(Backend&)> query);
+
+ private:
+  Registrations registrations_;
+  Context context_;
+  std::unique_ptr<Backend> backend_;
+  RunEventCallback run_callback_;
+  bool setup_done_ = false;
+
+  mutable std::mutex registry_mutex_;
+  std::vector<std::string> windows_;
+  std::map<std::string, TrayEventHandler> trays_;
+};
+
+}  // namespace shell::detail
+
+#include <future>
+
+namespace shell::detail {
+
+template <class T>
+Result<T> Runtime::query(std::function<Result<T>(Backend&)> query) {
+  if (backend_->is_main_thread()) return query(*backend_);
+  auto promise = std::make_shared<std::promise<Result<T>>>();
+  auto answer = promise->get_future();
+  backend_->post([self = shared_from_this(), promise, query = std::move(query)] {
+    promise->set_value(query(*self->backend_));
+  });
+  return answer.get();
+}
+
+}  // namespace shell::detail

@@ -1,0 +1,436 @@
+#include "gtk_backend.hpp"
+
+#include <fstream>
+#include <iterator>
+
+#include "menu_bar.hpp"
+#include "services.hpp"
+#include "x11_time.hpp"
+
+namespace shell {
+
+std::unique_ptr<detail::Backend> detail::make_backend() { return std::make_unique<gtk::GtkBackend>(); }
+
+namespace gtk {
+
+namespace {
+
+// The program's local origin: embedded files are served from app://localhost/<key>.
+constexpr const char* kLocalScheme = "app";
+constexpr const char* kLocalOrigin = "app://localhost/";
+
+// GApplication wants argc/argv for the single-instance hand-over and for links passed at launch;
+// the program's entry point takes none, so they are read back from the kernel.
+std::vector<std::string> process_arguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args;
+  std::string::size_type start = 0;
+  while (start < all.size()) {
+    auto end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  if (args.empty()) args.emplace_back("voomi");
+  return args;
+}
+
+GtkBackend* self_of(gpointer data) { return static_cast<GtkBackend*>(data); }
+
+gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+  auto* window = static_cast<NativeWindow*>(data);
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    if (window->options.on_new_window) window->options.on_new_window(uri);
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (window->options.on_navigation && window->options.on_navigation(uri) == NavigationDecision::Cancel) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// window.open() that got past the page's own checks: the new window is never created.
+GtkWidget* create_web_view(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  auto* window = static_cast<NativeWindow*>(data);
+  std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (window->options.on_new_window) window->options.on_new_window(uri);
+  return nullptr;
+}
+
+}  // namespace
+
+GtkBackend::GtkBackend()
+    : main_thread_(std::this_thread::get_id()),
+      opener_(std::make_unique<GioOpener>()),
+      deep_links_(std::make_unique<DeepLinkStore>()),
+      notifications_(std::make_unique<NullNotifications>()) {}
+
+GtkBackend::~GtkBackend() {
+  if (context_) g_object_unref(context_);
+  if (app_) g_object_unref(app_);
+}
+
+Status GtkBackend::build(detail::Runtime& runtime, const Menu& app_menu) {
+  runtime_ = &runtime;
+  const auto& context = runtime.context();
+  if (!g_application_id_is_valid(context.identifier.c_str()))
+    return fail("invalid application identifier `" + context.identifier + "`");
+
+  app_ = gtk_application_new(context.identifier.c_str(), G_APPLICATION_HANDLES_OPEN);
+  g_set_application_name(context.product_name.c_str());
+
+  menu_bar_ = std::make_unique<MenuBar>(
+      context.product_name,
+      MenuActions{[this](const std::string& id) { runtime_->menu_event(id); },
+                  [this](Predefined kind) {
+                    GtkWindow* active = gtk_application_get_active_window(app_);
+                    WebKitWebView* view = nullptr;
+                    for (auto& w : windows_)
+                      if (w->window == active) view = w->view;
+                    switch (kind) {
+                      case Predefined::Quit: on_quit_item(); break;
+                      case Predefined::CloseWindow: on_close_window_item(); break;
+                      case Predefined::About:
+                        gtk_show_about_dialog(active, "program-name", runtime_->context().product_name.c_str(),
+                                              "version", runtime_->context().version.c_str(), nullptr);
+                        break;
+                      case Predefined::Hide:
+                        for (auto& w : windows_) gtk_widget_hide(GTK_WIDGET(w->window));
+                        break;
+                      case Predefined::BringAllToFront:
+                        for (auto& w : windows_)
+                          if (gtk_widget_get_visible(GTK_WIDGET(w->window))) gtk_window_present(w->window);
+                        break;
+                      case Predefined::Minimize:
+                        if (active) gtk_window_iconify(active);
+                        break;
+                      case Predefined::Zoom:
+                        if (active) {
+                          if (gtk_window_is_maximized(active)) gtk_window_unmaximize(active);
+                          else gtk_window_maximize(active);
+                        }
+                        break;
+                      case Predefined::Fullscreen:
+                        if (active) {
+                          GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(active));
+                          bool full = native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_FULLSCREEN);
+                          if (full) gtk_window_unfullscreen(active);
+                          else gtk_window_fullscreen(active);
+                        }
+                        break;
+                      case Predefined::Undo:
+                        if (view) webkit_web_view_execute_editing_command(view, WEBKIT_EDITING_COMMAND_UNDO);
+                        break;
+                      case Predefined::Redo:
+                        if (view) webkit_web_view_execute_editing_command(view, WEBKIT_EDITING_COMMAND_REDO);
+                        break;
+                      case Predefined::Cut:
+                        if (view) webkit_web_view_execute_editing_command(view, WEBKIT_EDITING_COMMAND_CUT);
+                        break;
+                      case Predefined::Copy:
+                        if (view) webkit_web_view_execute_editing_command(view, WEBKIT_EDITING_COMMAND_COPY);
+                        break;
+                      case Predefined::Paste:
+                        if (view) webkit_web_view_execute_editing_command(view, WEBKIT_EDITING_COMMAND_PASTE);
+                        break;
+                      case Predefined::SelectAll:
+                        if (view) webkit_web_view_execute_editing_command(view, WEBKIT_EDITING_COMMAND_SELECT_ALL);
+                        break;
+                      default: break;
+                    }
+                  }});
+  if (!app_menu.items.empty()) {
+    auto model = menu_bar_->model_for(app_menu);
+    if (!model) return std::unexpected(model.error());
+    menubar_model_ = *model;
+  }
+
+  g_signal_connect(app_, "startup", G_CALLBACK(+[](GApplication*, gpointer data) { self_of(data)->on_startup(); }), this);
+  g_signal_connect(app_, "activate", G_CALLBACK(+[](GApplication*, gpointer data) { self_of(data)->on_activate(); }), this);
+  g_signal_connect(app_, "shutdown", G_CALLBACK(+[](GApplication*, gpointer data) { self_of(data)->on_shutdown(); }), this);
+  g_signal_connect(app_, "open",
+                   G_CALLBACK(+[](GApplication*, GFile** files, gint count, gchar*, gpointer data) {
+                     std::vector<std::string> uris;
+                     for (gint i = 0; i < count; ++i) {
+                       gchar* uri = g_file_get_uri(files[i]);
+                       uris.emplace_back(uri);
+                       g_free(uri);
+                     }
+                     self_of(data)->on_open(std::move(uris));
+                   }),
+                   this);
+  return {};
+}
+
+int GtkBackend::run(detail::Runtime&) {
+  auto args = process_arguments();
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  int status = g_application_run(G_APPLICATION(app_), static_cast<int>(args.size()), argv.data());
+  return exit_status_.value_or(status);
+}
+
+void GtkBackend::exit(int status) {
+  exit_status_ = status;
+  if (app_) g_application_quit(G_APPLICATION(app_));
+}
+
+void GtkBackend::post(std::function<void()> task) {
+  auto* boxed = new std::function<void()>(std::move(task));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer task_data) -> gboolean {
+        (*static_cast<std::function<void()>*>(task_data))();
+        return G_SOURCE_REMOVE;
+      },
+      boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void GtkBackend::on_startup() {
+  // The program keeps running with its window hidden, until it is asked to quit.
+  g_application_hold(G_APPLICATION(app_));
+  if (menubar_model_) gtk_application_set_menubar(app_, menubar_model_);
+  menu_bar_->install(app_);
+}
+
+void GtkBackend::on_activate() {
+  if (!activated_) {
+    activated_ = true;
+    runtime_->ready();
+    return;
+  }
+  bool visible = false;
+  for (auto& w : windows_) visible |= gtk_widget_get_visible(GTK_WIDGET(w->window)) != 0;
+  RunEvent event(RunEventKind::Reopen, visible);
+  runtime_->run_event(event);
+}
+
+void GtkBackend::on_open(std::vector<std::string> uris) {
+  if (!activated_) {
+    deep_links_->record(std::move(uris));
+    activated_ = true;
+    runtime_->ready();
+    return;
+  }
+  deep_links_->deliver(std::move(uris));
+}
+
+void GtkBackend::on_shutdown() {
+  RunEvent event(RunEventKind::Exit);
+  runtime_->run_event(event);
+}
+
+void GtkBackend::on_quit_item() {
+  RunEvent event(RunEventKind::ExitRequested);
+  runtime_->run_event(event);
+  if (!event.exit_prevented()) exit(0);
+}
+
+void GtkBackend::on_close_window_item() {
+  if (GtkWindow* active = gtk_application_get_active_window(app_)) gtk_window_close(active);
+}
+
+bool GtkBackend::on_delete(NativeWindow& window) {
+  WindowEvent event(WindowEventKind::CloseRequested);
+  runtime_->window_event(window.label, event);
+  if (event.close_prevented()) return true;
+  runtime_->remove_window(window.label);
+  return false;
+}
+
+WebKitWebContext* GtkBackend::web_context() {
+  if (context_) return context_;
+  const auto& ctx = runtime_->context();
+  gchar* data_dir = g_build_filename(g_get_user_data_dir(), ctx.identifier.c_str(), nullptr);
+  gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), ctx.identifier.c_str(), nullptr);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir,
+                                                                   "base-cache-directory", cache_dir, nullptr);
+  g_free(data_dir);
+  g_free(cache_dir);
+  context_ = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+
+  webkit_web_context_register_uri_scheme(
+      context_, kLocalScheme,
+      [](WebKitURISchemeRequest* request, gpointer backend) { self_of(backend)->serve_local(request); }, this,
+      nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kLocalScheme);
+
+  if (ctx.trusted_certificate) {
+    GError* error = nullptr;
+    GTlsCertificate* certificate = g_tls_certificate_new_from_pem(ctx.trusted_certificate->pem.c_str(), -1, &error);
+    if (certificate) {
+      webkit_web_context_allow_tls_certificate_for_host(context_, certificate, ctx.trusted_certificate->host.c_str());
+      g_object_unref(certificate);
+    }
+    g_clear_error(&error);
+  }
+  return context_;
+}
+
+void GtkBackend::serve_local(WebKitURISchemeRequest* request) {
+  std::string key = webkit_uri_scheme_request_get_path(request);
+  if (key.empty() || key == "/") key = "/index.html";
+  auto asset = runtime_->context().assets ? runtime_->context().assets(key) : std::nullopt;
+  if (!asset) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s not found", key.c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  GBytes* bytes = g_bytes_new(asset->bytes.data(), asset->bytes.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(asset->bytes.size()));
+  webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+Status GtkBackend::create_window(const WindowOptions& options) {
+  auto native = std::make_unique<NativeWindow>();
+  native->label = options.label;
+  native->options = options;
+
+  GtkWidget* window = gtk_application_window_new(app_);
+  native->window = GTK_WINDOW(window);
+  gtk_window_set_title(native->window, options.title.c_str());
+  gtk_window_set_default_size(native->window, static_cast<gint>(options.inner_size.width),
+                              static_cast<gint>(options.inner_size.height));
+  if (options.min_inner_size) {
+    GdkGeometry geometry{};
+    geometry.min_width = static_cast<gint>(options.min_inner_size->width);
+    geometry.min_height = static_cast<gint>(options.min_inner_size->height);
+    gtk_window_set_geometry_hints(native->window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_position(native->window, GTK_WIN_POS_CENTER);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  if (!options.init_script.empty()) {
+    WebKitUserScript* script =
+        webkit_user_script_new(options.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(),
+                                            "user-content-manager", content, nullptr));
+  g_object_unref(content);
+  native->view = view;
+  g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), native.get());
+  g_signal_connect(view, "create", G_CALLBACK(create_web_view), native.get());
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+
+  struct DeleteTarget {
+    GtkBackend* backend;
+    NativeWindow* window;
+  };
+  g_signal_connect_data(
+      window, "delete-event",
+      G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+        auto* target = static_cast<DeleteTarget*>(data);
+        return target->backend->on_delete(*target->window) ? TRUE : FALSE;
+      }),
+      new DeleteTarget{this, native.get()}, [](gpointer data, GClosure*) { delete static_cast<DeleteTarget*>(data); },
+      static_cast<GConnectFlags>(0));
+
+  webkit_web_view_load_uri(view, (std::string(kLocalOrigin) + options.local_page).c_str());
+  gtk_widget_show_all(window);
+  gtk_window_present(native->window);
+  windows_.push_back(std::move(native));
+  return {};
+}
+
+Result<NativeWindow*> GtkBackend::find(const std::string& label) {
+  for (auto& w : windows_)
+    if (w->label == label) return w.get();
+  return fail("window `" + label + "` not found");
+}
+
+Status GtkBackend::unminimize(const std::string& label) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  gtk_window_deiconify((*w)->window);
+  return {};
+}
+
+Status GtkBackend::show(const std::string& label) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  gtk_widget_show(GTK_WIDGET((*w)->window));
+  return {};
+}
+
+Status GtkBackend::focus(const std::string& label) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  gtk_window_present_with_time((*w)->window, present_time((*w)->window));
+  return {};
+}
+
+Status GtkBackend::hide(const std::string& label) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  gtk_widget_hide(GTK_WIDGET((*w)->window));
+  return {};
+}
+
+Status GtkBackend::eval(const std::string& label, const std::string& script) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  webkit_web_view_evaluate_javascript((*w)->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+  return {};
+}
+
+Status GtkBackend::load_url(const std::string& label, const std::string& url) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  webkit_web_view_load_uri((*w)->view, url.c_str());
+  return {};
+}
+
+Result<Size> GtkBackend::inner_size(const std::string& label) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  gint width = 0, height = 0;
+  gtk_window_get_size((*w)->window, &width, &height);
+  gint scale = gtk_widget_get_scale_factor(GTK_WIDGET((*w)->window));
+  return Size{static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(height * scale)};
+}
+
+Result<bool> GtkBackend::is_visible(const std::string& label) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  return gtk_widget_get_visible(GTK_WIDGET((*w)->window)) != 0;
+}
+
+Result<bool> GtkBackend::is_minimized(const std::string& label) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET((*w)->window));
+  return native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED);
+}
+
+Opener& GtkBackend::opener() { return *opener_; }
+Notifications& GtkBackend::notifications() { return *notifications_; }
+DeepLinks& GtkBackend::deep_links() { return *deep_links_; }
+
+Result<std::filesystem::path> GtkBackend::config_dir() {
+  const gchar* base = g_get_user_config_dir();
+  if (!base || !*base) return fail("no configuration folder");
+  return std::filesystem::path(base) / runtime_->context().identifier;
+}
+
+}  // namespace gtk
+}  // namespace shell

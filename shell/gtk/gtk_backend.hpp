@@ -1,0 +1,88 @@
+#pragma once
+// The Linux platform layer: GtkApplication for the loop and single instance, one WebKitGTK web view
+// per window, GIO for the desktop's default handlers.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime.hpp"
+
+namespace shell::gtk {
+
+class MenuBar;
+class GioOpener;
+class DeepLinkStore;
+class NullNotifications;
+
+struct NativeWindow {
+  std::string label;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WindowOptions options;
+};
+
+class GtkBackend final : public detail::Backend {
+ public:
+  GtkBackend();
+  ~GtkBackend() override;
+
+  Status build(detail::Runtime& runtime, const Menu& app_menu) override;
+  int run(detail::Runtime& runtime) override;
+  void exit(int status) override;
+
+  bool is_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
+  void post(std::function<void()> task) override;
+
+  Status create_window(const WindowOptions& options) override;
+  Status unminimize(const std::string& label) override;
+  Status show(const std::string& label) override;
+  Status focus(const std::string& label) override;
+  Status hide(const std::string& label) override;
+  Status eval(const std::string& label, const std::string& script) override;
+  Status load_url(const std::string& label, const std::string& url) override;
+  Result<Size> inner_size(const std::string& label) override;
+  Result<bool> is_visible(const std::string& label) override;
+  Result<bool> is_minimized(const std::string& label) override;
+
+  Opener& opener() override;
+  Notifications& notifications() override;
+  DeepLinks& deep_links() override;
+  Result<std::filesystem::path> config_dir() override;
+
+  // Signal trampolines.
+  void on_activate();
+  void on_open(std::vector<std::string> uris);
+  void on_startup();
+  void on_shutdown();
+  bool on_delete(NativeWindow& window);
+  void on_menu_item(const std::string& id);
+  void on_close_window_item();
+  void on_quit_item();
+  void serve_local(WebKitURISchemeRequest* request);
+
+ private:
+  Result<NativeWindow*> find(const std::string& label);
+  WebKitWebContext* web_context();
+
+  std::thread::id main_thread_;
+  detail::Runtime* runtime_ = nullptr;
+  GtkApplication* app_ = nullptr;
+  WebKitWebContext* context_ = nullptr;
+  std::unique_ptr<MenuBar> menu_bar_;
+  GMenuModel* menubar_model_ = nullptr;
+  std::unique_ptr<GioOpener> opener_;
+  std::unique_ptr<DeepLinkStore> deep_links_;
+  std::unique_ptr<NullNotifications> notifications_;
+  std::vector<std::unique_ptr<NativeWindow>> windows_;
+  std::optional<int> exit_status_;
+  bool activated_ = false;
+};
+
+}  // namespace shell::gtk

@@ -1,0 +1,225 @@
+#include "menu_bar.hpp"
+
+#include <array>
+#include <cctype>
+
+namespace shell::gtk {
+
+namespace {
+
+constexpr const char* kItemAction = "menu-item";
+constexpr const char* kDisabledAction = "menu-disabled";
+
+struct PredefinedInfo {
+  Predefined kind;
+  const char* action;  // nullptr: no counterpart on this platform
+  const char* label;
+  const char* accel;
+};
+
+constexpr std::array<PredefinedInfo, 17> kPredefined = {{
+    {Predefined::About, "about", "About", nullptr},
+    {Predefined::Services, nullptr, nullptr, nullptr},
+    {Predefined::Hide, "hide", "Hide", nullptr},
+    {Predefined::HideOthers, nullptr, nullptr, nullptr},
+    {Predefined::ShowAll, nullptr, nullptr, nullptr},
+    {Predefined::Quit, "quit", "Quit", "<Control>q"},
+    {Predefined::CloseWindow, "close-window", "Close Window", "<Control>w"},
+    {Predefined::Undo, "edit-undo", "Undo", "<Control>z"},
+    {Predefined::Redo, "edit-redo", "Redo", "<Control><Shift>z"},
+    {Predefined::Cut, "edit-cut", "Cut", "<Control>x"},
+    {Predefined::Copy, "edit-copy", "Copy", "<Control>c"},
+    {Predefined::Paste, "edit-paste", "Paste", "<Control>v"},
+    {Predefined::SelectAll, "edit-select-all", "Select All", "<Control>a"},
+    {Predefined::Fullscreen, "fullscreen", "Toggle Full Screen", "F11"},
+    {Predefined::Minimize, "minimize", "Minimize", "<Control>m"},
+    {Predefined::Zoom, "zoom", "Zoom", nullptr},
+    {Predefined::BringAllToFront, "bring-all-to-front", "Bring All to Front", nullptr},
+}};
+
+const PredefinedInfo& info_for(Predefined kind) {
+  for (const auto& info : kPredefined)
+    if (info.kind == kind) return info;
+  return kPredefined[0];
+}
+
+std::string detailed_item_action(const std::string& id) {
+  GVariant* target = g_variant_new_string(id.c_str());
+  g_variant_ref_sink(target);
+  gchar* name = g_action_print_detailed_name((std::string("app.") + kItemAction).c_str(), target);
+  std::string result = name;
+  g_free(name);
+  g_variant_unref(target);
+  return result;
+}
+
+}  // namespace
+
+Result<std::string> gtk_accelerator(const std::string& accelerator) {
+  if (auto ok = check_accelerator(accelerator); !ok) return std::unexpected(ok.error());
+  GdkModifierType mods = static_cast<GdkModifierType>(0);
+  std::string rest = accelerator;
+  while (true) {
+    auto plus = rest.find('+', 1);
+    if (plus == std::string::npos) break;
+    std::string part = rest.substr(0, plus);
+    if (part == "CmdOrCtrl" || part == "CommandOrControl" || part == "Ctrl" || part == "Control" ||
+        part == "Cmd" || part == "Command")
+      mods = static_cast<GdkModifierType>(mods | GDK_CONTROL_MASK);
+    else if (part == "Alt")
+      mods = static_cast<GdkModifierType>(mods | GDK_MOD1_MASK);
+    else if (part == "Shift")
+      mods = static_cast<GdkModifierType>(mods | GDK_SHIFT_MASK);
+    else if (part == "Super")
+      mods = static_cast<GdkModifierType>(mods | GDK_SUPER_MASK);
+    rest = rest.substr(plus + 1);
+  }
+  guint keyval = 0;
+  if (rest.size() == 1) {
+    keyval = gdk_unicode_to_keyval(static_cast<guint32>(std::tolower(static_cast<unsigned char>(rest[0]))));
+  } else {
+    static const std::array<std::pair<const char*, const char*>, 4> kNames = {
+        {{"Enter", "Return"}, {"Backspace", "BackSpace"}, {"Plus", "plus"}, {"Space", "space"}}};
+    std::string name = rest;
+    for (const auto& [ours, theirs] : kNames)
+      if (rest == ours) name = theirs;
+    keyval = gdk_keyval_from_name(name.c_str());
+  }
+  if (keyval == 0 || keyval == GDK_KEY_VoidSymbol) return fail("invalid accelerator `" + accelerator + "`");
+  gchar* name = gtk_accelerator_name(keyval, mods);
+  std::string result = name;
+  g_free(name);
+  return result;
+}
+
+MenuBar::MenuBar(std::string product_name, MenuActions actions)
+    : product_name_(std::move(product_name)), actions_(std::move(actions)) {}
+
+MenuBar::~MenuBar() {
+  for (auto* model : models_) g_object_unref(model);
+}
+
+Result<GMenuModel*> MenuBar::model_for(const Menu& menu) {
+  GMenu* root = g_menu_new();
+  if (auto ok = fill(root, menu.items); !ok) {
+    g_object_unref(root);
+    return std::unexpected(ok.error());
+  }
+  models_.push_back(G_MENU_MODEL(root));
+  return G_MENU_MODEL(root);
+}
+
+// Separators become section boundaries, as GMenu expresses them.
+Status MenuBar::fill(GMenu* menu, const std::vector<MenuItem>& items) {
+  bool has_separator = false;
+  for (const auto& item : items) has_separator |= std::holds_alternative<Separator>(item.value);
+  std::vector<GMenu*> sections;
+  GMenu* section = has_separator ? g_menu_new() : menu;
+  if (has_separator) sections.push_back(section);
+  for (const auto& item : items) {
+    if (std::holds_alternative<Separator>(item.value)) {
+      section = g_menu_new();
+      sections.push_back(section);
+      continue;
+    }
+    if (auto ok = append(section, item, sections); !ok) {
+      for (auto* s : sections) g_object_unref(s);
+      return ok;
+    }
+  }
+  for (auto* s : sections) {
+    if (g_menu_model_get_n_items(G_MENU_MODEL(s)) > 0) g_menu_append_section(menu, nullptr, G_MENU_MODEL(s));
+    g_object_unref(s);
+  }
+  return {};
+}
+
+Status MenuBar::append(GMenu* section, const MenuItem& item, std::vector<GMenu*>&) {
+  if (const auto* own = std::get_if<OwnItem>(&item.value)) {
+    GMenuItem* entry = g_menu_item_new(own->label.c_str(), nullptr);
+    if (own->enabled) {
+      g_menu_item_set_action_and_target_value(entry, (std::string("app.") + kItemAction).c_str(),
+                                              g_variant_new_string(own->id.c_str()));
+    } else {
+      g_menu_item_set_action_and_target_value(entry, (std::string("app.") + kDisabledAction).c_str(), nullptr);
+    }
+    if (own->accelerator) {
+      auto accel = gtk_accelerator(*own->accelerator);
+      if (!accel) {
+        g_object_unref(entry);
+        return std::unexpected(accel.error());
+      }
+      accels_.emplace_back(detailed_item_action(own->id), *accel);
+    }
+    g_menu_append_item(section, entry);
+    g_object_unref(entry);
+  } else if (const auto* predefined = std::get_if<PredefinedItem>(&item.value)) {
+    const auto& info = info_for(predefined->kind);
+    if (!info.action) return {};
+    std::string label = predefined->label.value_or(info.label);
+    if (!predefined->label && (predefined->kind == Predefined::About || predefined->kind == Predefined::Hide))
+      label += " " + product_name_;
+    GMenuItem* entry = g_menu_item_new(label.c_str(), (std::string("app.") + info.action).c_str());
+    if (info.accel) accels_.emplace_back(std::string("app.") + info.action, info.accel);
+    g_menu_append_item(section, entry);
+    g_object_unref(entry);
+  } else if (const auto* sub = std::get_if<Submenu>(&item.value)) {
+    GMenu* child = g_menu_new();
+    if (auto ok = fill(child, sub->items); !ok) {
+      g_object_unref(child);
+      return ok;
+    }
+    g_menu_append_submenu(section, sub->title.c_str(), G_MENU_MODEL(child));
+    g_object_unref(child);
+  }
+  return {};
+}
+
+namespace {
+
+struct ActionTarget {
+  MenuActions* actions;
+  Predefined kind;
+};
+
+void activate_item(GSimpleAction*, GVariant* parameter, gpointer data) {
+  auto* actions = static_cast<MenuActions*>(data);
+  if (parameter && actions->on_item) actions->on_item(g_variant_get_string(parameter, nullptr));
+}
+
+void activate_predefined(GSimpleAction*, GVariant*, gpointer data) {
+  auto* target = static_cast<ActionTarget*>(data);
+  if (target->actions->on_predefined) target->actions->on_predefined(target->kind);
+}
+
+}  // namespace
+
+void MenuBar::install(GtkApplication* app) {
+  auto add = [app](GSimpleAction* action) {
+    g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(action));
+    g_object_unref(action);
+  };
+  if (!g_action_map_lookup_action(G_ACTION_MAP(app), kItemAction)) {
+    GSimpleAction* item = g_simple_action_new(kItemAction, G_VARIANT_TYPE_STRING);
+    g_signal_connect(item, "activate", G_CALLBACK(activate_item), &actions_);
+    add(item);
+    GSimpleAction* disabled = g_simple_action_new(kDisabledAction, nullptr);
+    g_simple_action_set_enabled(disabled, FALSE);
+    add(disabled);
+    for (const auto& info : kPredefined) {
+      if (!info.action) continue;
+      GSimpleAction* action = g_simple_action_new(info.action, nullptr);
+      auto* target = new ActionTarget{&actions_, info.kind};
+      g_signal_connect_data(action, "activate", G_CALLBACK(activate_predefined), target,
+                            [](gpointer data, GClosure*) { delete static_cast<ActionTarget*>(data); },
+                            static_cast<GConnectFlags>(0));
+      add(action);
+    }
+  }
+  for (const auto& [action, accel] : accels_) {
+    const gchar* accels[] = {accel.c_str(), nullptr};
+    gtk_application_set_accels_for_action(app, action.c_str(), accels);
+  }
+}
+
+}  // namespace shell::gtk

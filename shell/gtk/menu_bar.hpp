@@ -1,0 +1,46 @@
+#pragma once
+// Turns the shell's menu values into a GMenu model with application actions. Own items share one
+// action whose target is the item's id; predefined items map to actions of their own.
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/error.hpp"
+#include "shell/menu.hpp"
+
+namespace shell::gtk {
+
+// "CmdOrCtrl+Shift+N" -> "<Control><Shift>n"; an error for what GTK cannot parse.
+Result<std::string> gtk_accelerator(const std::string& accelerator);
+
+struct MenuActions {
+  std::function<void(const std::string& id)> on_item;
+  std::function<void(Predefined kind)> on_predefined;
+};
+
+class MenuBar {
+ public:
+  MenuBar(std::string product_name, MenuActions actions);
+  ~MenuBar();
+  MenuBar(const MenuBar&) = delete;
+  MenuBar& operator=(const MenuBar&) = delete;
+
+  // Builds the model; it stays owned by this object.
+  Result<GMenuModel*> model_for(const Menu& menu);
+  // Adds the actions and keyboard shortcuts to the application (after its startup).
+  void install(GtkApplication* app);
+
+ private:
+  Status append(GMenu* section, const MenuItem& item, std::vector<GMenu*>& sections_out);
+  Status fill(GMenu* menu, const std::vector<MenuItem>& items);
+
+  std::string product_name_;
+  MenuActions actions_;
+  std::vector<GMenuModel*> models_;
+  std::vector<std::pair<std::string, std::string>> accels_;  // detailed action, accelerator
+};
+
+}  // namespace shell::gtk

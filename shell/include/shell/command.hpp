@@ -1,0 +1,39 @@
+#pragma once
+// The command bridge: a page calls a named command with arguments and gets one reply.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace shell {
+
+class AppHandle;
+
+// Where a call came from, as the engine reports it (never as the page claims it).
+struct CallOrigin {
+  bool local = false;  // the program's own local origin
+  std::string url;     // the calling frame's full address
+};
+
+struct CommandCall {
+  std::string name;                                                  // byte for byte as sent
+  std::variant<nlohmann::json, std::vector<std::uint8_t>> arguments;  // JSON object, or raw bytes
+  std::string window;                                                // label of the calling window
+  std::string webview;                                               // label of the calling web view
+  CallOrigin origin;
+};
+
+// Success carries a JSON value, failure one plain string.
+using Reply = std::expected<nlohmann::json, std::string>;
+
+// Returns nothing for a name the program does not handle; the shell then replies
+// "Command <name> not found".
+using CommandHandler = std::function<std::optional<Reply>(AppHandle, const CommandCall&)>;
+
+}  // namespace shell

@@ -1,0 +1,40 @@
+#pragma once
+// What the program hands the shell when it builds the application: identity, the embedded files of
+// the local origin, the deep-link schemes and the permission grant.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/grant.hpp"
+
+namespace shell {
+
+// A file served under the program's local origin.
+struct Asset {
+  std::vector<std::uint8_t> bytes;
+  std::string content_type;
+};
+
+// Looks an embedded file up by its key ("/index.html"); nothing for any other key.
+using AssetLookup = std::function<std::optional<Asset>(const std::string& key)>;
+
+// A certificate that the web view accepts for one host, beside the system's store.
+struct TrustedCertificate {
+  std::string host;
+  std::string pem;
+};
+
+struct Context {
+  std::string product_name;
+  std::string version;
+  std::string identifier;  // reverse-DNS; names the per-user folder and the single-instance id
+  AssetLookup assets;
+  std::vector<std::string> deep_link_schemes;
+  Grant grant;
+  std::optional<TrustedCertificate> trusted_certificate;
+};
+
+}  // namespace shell

@@ -1,0 +1,111 @@
+#pragma once
+// Windows holding one web view. The program creates them from options and finds them again by
+// label; a Window is a cheap handle that may be used from any thread (work is carried out on the
+// main thread, in the order requested).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/error.hpp"
+
+namespace shell {
+
+namespace detail {
+class Runtime;
+}
+
+struct Size {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Position {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  friend bool operator==(const Position&, const Position&) = default;
+};
+
+struct Monitor {
+  Position position;  // physical pixels
+  Size size;          // physical pixels
+  double scale_factor = 1.0;
+};
+
+enum class NavigationDecision { Allow, Cancel };
+
+// Called before the web view navigates its main frame, with the target address.
+using NavigationPolicy = std::function<NavigationDecision(const std::string& url)>;
+// Called when a page asks for a new window; a new window is never created by the shell.
+using NewWindowPolicy = std::function<void(const std::string& url)>;
+
+struct WindowOptions {
+  std::string label;
+  std::string local_page;  // a key of the local origin, relative ("index.html")
+  std::string title;
+  Size inner_size;
+  std::optional<Size> min_inner_size;
+  std::string init_script;  // run at document start, main frame only
+  NavigationPolicy on_navigation;
+  NewWindowPolicy on_new_window;
+};
+
+class Window {
+ public:
+  Window(std::shared_ptr<detail::Runtime> runtime, std::string label);
+
+  const std::string& label() const { return label_; }
+
+  Status unminimize() const;
+  Status show() const;
+  Status set_focus() const;
+  Status hide() const;
+  // Hands a script to the web view; its result is not awaited.
+  Status eval(const std::string& script) const;
+  // Loads an absolute address in the web view (a full page load).
+  Status load_url(const std::string& url) const;
+
+  // Geometry, in physical pixels.
+  Result<Size> inner_size() const;
+  Result<Position> outer_position() const;
+  Result<bool> is_maximized() const;
+  Result<bool> is_minimized() const;
+  Result<bool> is_fullscreen() const;
+  Result<bool> is_decorated() const;
+  Result<bool> is_resizable() const;
+  Result<bool> is_visible() const;
+  Result<std::vector<Monitor>> available_monitors() const;
+  Status set_decorations(bool decorated) const;
+  Status set_position(Position position) const;
+  Status set_size(Size size) const;
+  Status maximize() const;
+  Status set_fullscreen(bool fullscreen) const;
+
+ private:
+  std::shared_ptr<detail::Runtime> runtime_;
+  std::string label_;
+};
+
+enum class WindowEventKind { CloseRequested, Moved, Resized, Focused, Destroyed };
+
+class WindowEvent {
+ public:
+  explicit WindowEvent(WindowEventKind kind) : kind_(kind) {}
+  WindowEventKind kind() const { return kind_; }
+  // Only meaningful for CloseRequested: the window stays open.
+  void prevent_close() { close_prevented_ = true; }
+  bool close_prevented() const { return close_prevented_; }
+
+  Position position;  // Moved
+  Size size;          // Resized
+
+ private:
+  WindowEventKind kind_;
+  bool close_prevented_ = false;
+};
+
+}  // namespace shell

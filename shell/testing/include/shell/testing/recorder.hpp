@@ -1,0 +1,69 @@
+#pragma once
+// An in-memory shell for unit tests of the program's logic. It records what the program asked of
+// it and lets a test drive the events a desktop would deliver. Link `shell_testing` instead of a
+// platform layer.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/builder.hpp"
+
+namespace shell::testing {
+
+struct WindowRecord {
+  WindowOptions options;
+  bool visible = true;
+  bool minimized = false;
+  bool focused = false;
+  std::string url;                   // the last address loaded
+  std::vector<std::string> scripts;  // scripts handed to eval, in order
+};
+
+struct TrayRecord {
+  TrayOptions options;
+  std::optional<std::string> title;
+};
+
+struct Recorder {
+  // Every request the program made of the shell, in order ("service:opener", "window.show main").
+  std::vector<std::string> log;
+  Menu app_menu;
+  std::map<std::string, WindowRecord> windows;
+  std::map<std::string, TrayRecord> trays;
+  std::vector<std::string> opened;  // addresses handed to the URL opener
+  std::vector<std::pair<std::string, std::string>> notifications;
+  std::optional<std::vector<std::string>> launch_links;
+
+  // Failure injection.
+  std::optional<std::string> fail_create_window;
+  std::optional<std::string> fail_create_tray;
+  std::optional<std::string> fail_open_url;
+  std::optional<std::string> fail_show_window;  // un-minimise, show, focus and hide all fail
+  bool off_main_thread = false;  // pretend every caller is on another thread
+
+  std::optional<int> exit_status;
+  bool setup_ran = false;
+
+  // Log entries that start with `prefix`.
+  std::vector<std::string> entries(const std::string& prefix) const;
+};
+
+// The recorder of the most recently built application.
+Recorder& recorder();
+
+// Drives the most recently built application as its event loop would.
+void reopen();
+// Returns true when the program vetoed the close.
+bool request_close(const std::string& label);
+void menu_event(const std::string& id);
+void tray_event(const std::string& id, const TrayEvent& event);
+void open_links(std::vector<std::string> urls);
+Reply call(CommandCall call);
+// Runs the tasks queued for the main thread.
+void drain();
+
+}  // namespace shell::testing

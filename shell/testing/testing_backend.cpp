@@ -1,0 +1,218 @@
+#include <deque>
+
+#include "runtime.hpp"
+#include "shell/testing/recorder.hpp"
+
+namespace shell::testing {
+
+namespace {
+
+class TestingBackend;
+TestingBackend* g_current = nullptr;
+Recorder g_recorder;
+
+Status injected(const std::optional<std::string>& failure) {
+  if (failure) return fail(*failure);
+  return {};
+}
+
+class RecordingOpener final : public Opener {
+ public:
+  Status open_url(const std::string& url) override {
+    g_recorder.log.push_back("open " + url);
+    if (auto ok = injected(g_recorder.fail_open_url); !ok) return ok;
+    g_recorder.opened.push_back(url);
+    return {};
+  }
+};
+
+class RecordingNotifications final : public Notifications {
+ public:
+  Status show(const std::string& title, const std::string& body) override {
+    g_recorder.log.push_back("notify " + title);
+    g_recorder.notifications.emplace_back(title, body);
+    return {};
+  }
+};
+
+class RecordingDeepLinks final : public DeepLinks {
+ public:
+  Result<std::optional<std::vector<std::string>>> current() override { return g_recorder.launch_links; }
+  void on_open_url(Handler handler) override {
+    g_recorder.log.emplace_back("deep-link.subscribe");
+    handlers.push_back(std::move(handler));
+  }
+  std::vector<Handler> handlers;
+};
+
+class TestingBackend final : public detail::Backend {
+ public:
+  TestingBackend() { g_current = this; }
+  ~TestingBackend() override {
+    if (g_current == this) g_current = nullptr;
+  }
+
+  Status build(detail::Runtime& runtime, const Menu& app_menu) override {
+    runtime_ = &runtime;
+    for (const auto& entry : runtime.registrations().order) g_recorder.log.push_back(entry);
+    g_recorder.app_menu = app_menu;
+    g_recorder.log.emplace_back("build");
+    return {};
+  }
+  int run(detail::Runtime& runtime) override {
+    g_recorder.log.emplace_back("run");
+    g_recorder.setup_ran = runtime.ready();
+    return g_recorder.exit_status.value_or(0);
+  }
+  void exit(int status) override {
+    g_recorder.log.push_back("exit " + std::to_string(status));
+    g_recorder.exit_status = status;
+  }
+  bool is_main_thread() const override { return !g_recorder.off_main_thread; }
+  void post(std::function<void()> task) override { queue.push_back(std::move(task)); }
+
+  Status create_window(const WindowOptions& options) override {
+    g_recorder.log.push_back("window.create " + options.label);
+    if (auto ok = injected(g_recorder.fail_create_window); !ok) return ok;
+    WindowRecord record;
+    record.options = options;
+    record.url = options.local_page;
+    record.focused = true;
+    g_recorder.windows[options.label] = std::move(record);
+    return {};
+  }
+  Status window_request(const std::string& what, const std::string& label,
+                        const std::function<void(WindowRecord&)>& change) {
+    g_recorder.log.push_back("window." + what + " " + label);
+    if (auto ok = injected(g_recorder.fail_show_window); !ok) return ok;
+    auto it = g_recorder.windows.find(label);
+    if (it == g_recorder.windows.end()) return fail("window not found");
+    change(it->second);
+    return {};
+  }
+  Status unminimize(const std::string& label) override {
+    return window_request("unminimize", label, [](WindowRecord& w) { w.minimized = false; });
+  }
+  Status show(const std::string& label) override {
+    return window_request("show", label, [](WindowRecord& w) { w.visible = true; });
+  }
+  Status focus(const std::string& label) override {
+    return window_request("focus", label, [](WindowRecord& w) { w.focused = true; });
+  }
+  Status hide(const std::string& label) override {
+    return window_request("hide", label, [](WindowRecord& w) {
+      w.visible = false;
+      w.focused = false;
+    });
+  }
+  Status eval(const std::string& label, const std::string& script) override {
+    g_recorder.log.push_back("window.eval " + label);
+    auto it = g_recorder.windows.find(label);
+    if (it == g_recorder.windows.end()) return fail("window not found");
+    it->second.scripts.push_back(script);
+    return {};
+  }
+  Status load_url(const std::string& label, const std::string& url) override {
+    g_recorder.log.push_back("window.load " + label + " " + url);
+    auto it = g_recorder.windows.find(label);
+    if (it == g_recorder.windows.end()) return fail("window not found");
+    it->second.url = url;
+    return {};
+  }
+  Result<bool> is_visible(const std::string& label) override {
+    auto it = g_recorder.windows.find(label);
+    if (it == g_recorder.windows.end()) return fail("window not found");
+    return it->second.visible;
+  }
+  Result<bool> is_minimized(const std::string& label) override {
+    auto it = g_recorder.windows.find(label);
+    if (it == g_recorder.windows.end()) return fail("window not found");
+    return it->second.minimized;
+  }
+
+  Status create_tray(const TrayOptions& options) override {
+    g_recorder.log.push_back("tray.create " + options.id);
+    if (auto ok = injected(g_recorder.fail_create_tray); !ok) return ok;
+    g_recorder.trays[options.id] = TrayRecord{options, std::nullopt};
+    return {};
+  }
+  Status set_tray_menu(const std::string& id, const Menu& menu) override {
+    g_recorder.log.push_back("tray.menu " + id);
+    g_recorder.trays[id].options.menu = menu;
+    return {};
+  }
+  Status set_tray_title(const std::string& id, const std::optional<std::string>& title) override {
+    g_recorder.log.push_back("tray.title " + id);
+    g_recorder.trays[id].title = title;
+    return {};
+  }
+
+  Opener& opener() override { return opener_; }
+  Notifications& notifications() override { return notifications_; }
+  DeepLinks& deep_links() override { return deep_links_; }
+  Result<std::filesystem::path> config_dir() override { return std::filesystem::path("/tmp/voomi-testing"); }
+
+  detail::Runtime* runtime_ = nullptr;
+  std::deque<std::function<void()>> queue;
+  RecordingOpener opener_;
+  RecordingNotifications notifications_;
+  RecordingDeepLinks deep_links_;
+};
+
+detail::Runtime& runtime() { return *g_current->runtime_; }
+
+}  // namespace
+
+std::vector<std::string> Recorder::entries(const std::string& prefix) const {
+  std::vector<std::string> found;
+  for (const auto& entry : log)
+    if (entry.starts_with(prefix)) found.push_back(entry);
+  return found;
+}
+
+Recorder& recorder() { return g_recorder; }
+
+void reopen() {
+  RunEvent event(RunEventKind::Reopen);
+  runtime().run_event(event);
+}
+
+bool request_close(const std::string& label) {
+  WindowEvent event(WindowEventKind::CloseRequested);
+  runtime().window_event(label, event);
+  return event.close_prevented();
+}
+
+void menu_event(const std::string& id) { runtime().menu_event(id); }
+void tray_event(const std::string& id, const TrayEvent& event) { runtime().tray_event(id, event); }
+
+void open_links(std::vector<std::string> urls) {
+  for (const auto& handler : g_current->deep_links_.handlers) handler(urls);
+  g_recorder.launch_links = std::move(urls);
+}
+
+Reply call(CommandCall call) {
+  std::optional<Reply> reply;
+  runtime().command(call, [&](Reply r) { reply = std::move(r); });
+  return reply ? *reply : Reply(std::unexpected(std::string("no reply")));
+}
+
+void drain() {
+  while (!g_current->queue.empty()) {
+    auto task = std::move(g_current->queue.front());
+    g_current->queue.pop_front();
+    bool saved = g_recorder.off_main_thread;
+    g_recorder.off_main_thread = false;
+    task();
+    g_recorder.off_main_thread = saved;
+  }
+}
+
+}  // namespace shell::testing
+
+namespace shell::detail {
+std::unique_ptr<Backend> make_backend() {
+  testing::g_recorder = testing::Recorder{};
+  return std::make_unique<testing::TestingBackend>();
+}
+}  // namespace shell::detail

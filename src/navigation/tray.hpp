@@ -1,0 +1,33 @@
+#pragma once
+// The tray icon and its menu, built from what the page last sent.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/app.hpp"
+#include "shell/menu.hpp"
+
+namespace voomi::navigation {
+
+inline constexpr const char* kTrayId = "voomi-tray";
+
+struct TrayMenu {
+  std::string title;
+  std::string heading;
+  std::vector<std::string> tasks;
+  std::optional<std::string> more;
+  std::string new_task;  // JSON key "newTask"
+  std::string open;
+  std::string quit;
+};
+
+// What the tray shows before the page has sent anything.
+TrayMenu startup_tray_menu();
+
+shell::Result<shell::Menu> build_tray_menu(shell::AppHandle app, const TrayMenu& menu);
+
+// Creates the tray icon with the given menu.
+shell::Status create_tray_icon(shell::AppHandle app, shell::Menu menu);
+
+}  // namespace voomi::navigation

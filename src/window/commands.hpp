@@ -1,0 +1,13 @@
+#pragma once
+// The four commands the page may call, dispatched by exact name.
+
+#include <optional>
+
+#include "shell/command.hpp"
+#include "shell/app.hpp"
+
+namespace voomi::window {
+
+std::optional<shell::Reply> handle_command(shell::AppHandle app, const shell::CommandCall& call);
+
+}  // namespace voomi::window

@@ -1,0 +1,26 @@
+#pragma once
+// The startup-page files compiled into the executable, stored gzip-compressed.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "shell/context.hpp"
+
+namespace voomi::window {
+
+struct EmbeddedEntry {
+  std::string_view key;
+  std::string_view content_type;
+  std::span<const std::uint8_t> compressed;
+  std::size_t size;  // decompressed
+};
+
+// The executable's table, generated at build time.
+std::span<const EmbeddedEntry> embedded_entries();
+
+// Looks a key up in `entries` and decompresses it; nothing for an unknown key or damaged data.
+std::optional<shell::Asset> find_embedded(std::span<const EmbeddedEntry> entries, std::string_view key);
+
+}  // namespace voomi::window

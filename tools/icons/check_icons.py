@@ -1,0 +1,153 @@
+#!/usr/bin/python3
+"""Checks the committed artwork: every PNG decodes (CRCs, filters, sizes) to 8-bit RGBA of the
+expected size, the tray image is black with alpha only, icon.icns holds the expected entries, and
+draw_icons.py reproduces every committed file byte for byte.
+
+Usage: check_icons.py [REPO]     (REPO defaults to the repository this script lives in)
+"""
+
+import os
+import struct
+import sys
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # keep the source tree free of __pycache__
+sys.path.insert(0, HERE)
+import draw_icons  # noqa: E402
+
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+ICON_SIZES = {
+    "icons/32x32.png": 32,
+    "icons/128x128.png": 128,
+    "icons/128x128@2x.png": 256,
+    "icons/icon.png": 512,
+    "splash/icon.png": 128,
+}
+ICNS_SIZES = {b"ic07": 128, b"ic08": 256, b"ic09": 512, b"ic11": 32, b"ic12": 64, b"ic13": 256, b"ic14": 512}
+
+
+class Bad(Exception):
+    pass
+
+
+def _paeth(a, b, c):
+    p = a + b - c
+    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+    if pa <= pb and pa <= pc:
+        return a
+    return b if pb <= pc else c
+
+
+def decode_png(data):
+    """Returns (width, height, RGBA pixel bytes) of an 8-bit colour-type-6 PNG, or raises Bad."""
+    if not data.startswith(PNG_SIGNATURE):
+        raise Bad("no PNG signature")
+    pos, ihdr, idat, ended = len(PNG_SIGNATURE), None, b"", False
+    while pos < len(data):
+        if pos + 12 > len(data):
+            raise Bad("truncated chunk")
+        (length,) = struct.unpack(">I", data[pos : pos + 4])
+        kind, body = data[pos + 4 : pos + 8], data[pos + 8 : pos + 8 + length]
+        (crc,) = struct.unpack(">I", data[pos + 8 + length : pos + 12 + length])
+        if len(body) != length or zlib.crc32(kind + body) & 0xFFFFFFFF != crc:
+            raise Bad(f"bad {kind!r} chunk")
+        pos += 12 + length
+        if kind == b"IHDR":
+            ihdr = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            ended = True
+            break
+    if ihdr is None or not ended or pos != len(data):
+        raise Bad("missing IHDR or IEND, or bytes after IEND")
+    width, height, depth, colour, compression, filtering, interlace = ihdr
+    if (depth, colour, compression, filtering, interlace) != (8, 6, 0, 0, 0):
+        raise Bad(f"not 8-bit non-interlaced RGBA: {ihdr}")
+    raw = zlib.decompress(idat)
+    stride = width * 4
+    if len(raw) != height * (stride + 1):
+        raise Bad("wrong amount of image data")
+    pixels, prev = bytearray(), bytearray(stride)
+    for y in range(height):
+        ftype, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1 : (y + 1) * (stride + 1)])
+        if ftype > 4:
+            raise Bad(f"unknown filter {ftype}")
+        for i in range(stride):
+            a = line[i - 4] if i >= 4 else 0
+            b = prev[i]
+            c = prev[i - 4] if i >= 4 else 0
+            pred = (0, a, b, (a + b) >> 1, _paeth(a, b, c))[ftype]
+            line[i] = (line[i] + pred) & 0xFF
+        pixels += line
+        prev = line
+    return width, height, bytes(pixels)
+
+
+def check_icon(data, size, name=""):
+    width, height, pixels = decode_png(data)
+    if (width, height) != (size, size) or len(pixels) != size * size * 4:
+        raise Bad(f"{name}{width}x{height}, expected {size}x{size}")
+    corner, centre = pixels[3], pixels[((size // 2) * size + size // 2) * 4 + 3]
+    if corner != 0 or centre != 255:
+        raise Bad(f"{name}expected a transparent margin and an opaque body")
+
+
+def check_tray(data):
+    width, height, pixels = decode_png(data)
+    if (width, height) != (44, 44):
+        raise Bad(f"{width}x{height}, expected 44x44")
+    alphas = pixels[3::4]
+    if any(pixels[i] for i in range(len(pixels)) if i % 4 != 3):
+        raise Bad("has pixels that are not black")
+    if 255 not in alphas or not any(0 < a < 255 for a in alphas):
+        raise Bad("expected opaque and anti-aliased pixels")
+
+
+def check_icns(data, repo):
+    if data[:4] != b"icns" or struct.unpack(">I", data[4:8])[0] != len(data):
+        raise Bad("bad header")
+    pos, seen = 8, {}
+    while pos < len(data):
+        kind, (length,) = data[pos : pos + 4], struct.unpack(">I", data[pos + 4 : pos + 8])
+        if length < 8 or pos + length > len(data):
+            raise Bad(f"bad entry {kind!r}")
+        seen[kind] = data[pos + 8 : pos + length]
+        pos += length
+    if set(seen) != set(ICNS_SIZES):
+        raise Bad(f"entries {sorted(seen)}, expected {sorted(ICNS_SIZES)}")
+    for kind, size in ICNS_SIZES.items():
+        check_icon(seen[kind], size, f"{kind.decode()}: ")
+    with open(os.path.join(repo, "icons/icon.png"), "rb") as f:
+        if seen[b"ic09"] != f.read():
+            raise Bad("ic09 differs from icons/icon.png")
+
+
+def main(argv):
+    repo = argv[0] if argv else os.path.dirname(os.path.dirname(HERE))
+    failures = []
+    expected = draw_icons.artwork()
+    for rel in sorted(expected):
+        path = os.path.join(repo, rel)
+        try:
+            with open(path, "rb") as f:
+                data = f.read()
+            if rel == "icons/tray.png":
+                check_tray(data)
+            elif rel == "icons/icon.icns":
+                check_icns(data, repo)
+            else:
+                check_icon(data, ICON_SIZES[rel])
+            if data != expected[rel]:
+                raise Bad("differs from what draw_icons.py draws; rerun it")
+        except (Bad, OSError, zlib.error, struct.error) as e:
+            failures.append(f"{rel}: {e}")
+    for line in failures:
+        print("FAIL", line)
+    print(f"{len(expected) - len(failures)}/{len(expected)} artwork files ok")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
