@@ -1,4 +1,5 @@
 #include <deque>
+#include <utility>
 
 #include "runtime.hpp"
 #include "shell/testing/recorder.hpp"
@@ -10,6 +11,7 @@ namespace {
 class TestingBackend;
 TestingBackend* g_current = nullptr;
 Recorder g_recorder;
+std::optional<std::string> g_fail_next_build;
 
 Status injected(const std::optional<std::string>& failure) {
   if (failure) return fail(*failure);
@@ -57,7 +59,8 @@ class TestingBackend final : public detail::Backend {
     for (const auto& entry : runtime.registrations().order) g_recorder.log.push_back(entry);
     g_recorder.app_menu = app_menu;
     g_recorder.log.emplace_back("build");
-    return {};
+    auto failure = std::exchange(g_fail_next_build, std::nullopt);
+    return injected(failure);
   }
   int run(detail::Runtime& runtime) override {
     g_recorder.log.emplace_back("run");
@@ -171,6 +174,8 @@ std::vector<std::string> Recorder::entries(const std::string& prefix) const {
 }
 
 Recorder& recorder() { return g_recorder; }
+
+void fail_next_build(std::string message) { g_fail_next_build = std::move(message); }
 
 void reopen() {
   RunEvent event(RunEventKind::Reopen);

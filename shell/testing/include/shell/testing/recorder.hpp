@@ -52,6 +52,9 @@ struct Recorder {
   std::vector<std::string> entries(const std::string& prefix) const;
 };
 
+// Makes the next build fail with `message` (the recorder is fresh for every build).
+void fail_next_build(std::string message);
+
 // The recorder of the most recently built application.
 Recorder& recorder();
 

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/config.hpp"
+#include "app/version.hpp"
+
+namespace voomi::app {
+namespace {
+
+TEST(Config, ProductValues) {
+  const auto& config = app::config();
+  ASSERT_TRUE(config) << config.error().message;
+  EXPECT_EQ(config->product_name, "Voomi");
+  EXPECT_EQ(config->version_text, "1.0.1");
+  EXPECT_EQ(config->version, (Version{1, 0, 1, "", ""}));
+  EXPECT_EQ(config->identifier, "com.lumbrafox.voomi");
+  EXPECT_EQ(config->identifier.size(), 19u);
+  EXPECT_EQ(config->package_name, "voomi-mac");
+  EXPECT_EQ(config->package_description, "Voomi for Mac");
+  EXPECT_EQ(config->deep_link_schemes, std::vector<std::string>{"voomi"});
+  EXPECT_FALSE(config->trusted_certificate) << "the product trusts the system's store alone";
+}
+
+TEST(Config, ServiceAddressesShareOneHttpsHost) {
+  const auto& config = *app::config();
+  const std::string origin = "https://" + config.service_host;
+  EXPECT_EQ(config.app_url, origin + "/app");
+  EXPECT_EQ(config.site_url, origin);
+  EXPECT_EQ(config.support_url, origin + "/support");
+  EXPECT_NE(config.app_url.back(), '/');
+  // A route is appended as text.
+  EXPECT_EQ(config.app_url + "/week", origin + "/app/week");
+  EXPECT_EQ(config.app_url + "", config.app_url);
+}
+
+TEST(Config, ServiceHostShapes) {
+  struct Case {
+    const char* host;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"voomi.app", true},       {"localhost", true},       {"localhost:47443", true}, {"a-b.example.com", true},
+      {"127.0.0.1:8443", true},  {"", false},               {"Voomi.app", false},      {"voomi.app/", false},
+      {"voomi.app:0", false},    {"voomi.app:65536", false}, {"voomi.app:08", false},  {"voomi.app:", false},
+      {"-voomi.app", false},     {"voomi..app", false},     {"voomi.app.", false},     {"https://voomi.app", false},
+      {"user@voomi.app", false}, {"voo mi.app", false},     {"voomi.app:80x", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(check_service_host(c.host).has_value(), c.valid) << c.host;
+}
+
+TEST(Config, BadSettingsFailWithMessagesThatNameTheValue) {
+  auto bad_host = make_config({"com.lumbrafox.voomi", "voomi.app:99999", std::nullopt});
+  ASSERT_FALSE(bad_host);
+  EXPECT_EQ(bad_host.error().message, "the service host `voomi.app:99999` has an invalid port");
+
+  auto bad_identifier = make_config({"voomi", "voomi.app", std::nullopt});
+  ASSERT_FALSE(bad_identifier);
+  EXPECT_EQ(bad_identifier.error().message, "the identifier `voomi` is not a reverse-DNS name");
+}
+
+TEST(Config, VersionParsing) {
+  EXPECT_EQ(parse_version("1.0.1"), (Version{1, 0, 1, "", ""}));
+  EXPECT_EQ(parse_version("2.10.0-beta.2+build.7"), (Version{2, 10, 0, "beta.2", "build.7"}));
+  for (const char* bad : {"", "1", "1.0", "1.0.1.2", "01.0.1", "1.0.x", "1.0.1-", "1.0.1+", "1.0.1-a..b", " 1.0.1"})
+    EXPECT_FALSE(parse_version(bad)) << bad;
+}
+
+TEST(EmbeddedFiles, ServesThePageAndTheIconDecompressed) {
+  auto page = embedded_file("/index.html");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->content_type, "text/html");
+  const std::string html(page->bytes.begin(), page->bytes.end());
+  EXPECT_TRUE(html.starts_with("<!doctype html>"));
+  EXPECT_NE(html.find("You\u2019re offline"), std::string::npos);
+  EXPECT_NE(html.find("Voomi needs the internet to load your tasks."), std::string::npos);
+  EXPECT_NE(html.find("<button id=\"retry\">Try again</button>"), std::string::npos);
+  // The page carries the application address as its fallback.
+  EXPECT_NE(html.find("\"" + app::config()->app_url + "\""), std::string::npos);
+  EXPECT_EQ(html.find("@VOOMI_APP_URL@"), std::string::npos);
+
+  auto icon = embedded_file("/icon.png");
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->content_type, "image/png");
+  ASSERT_GT(icon->bytes.size(), 24u);
+  EXPECT_EQ(icon->bytes[1], 'P');
+  // 128 x 128, from the PNG header.
+  EXPECT_EQ(icon->bytes[19], 128);
+  EXPECT_EQ(icon->bytes[23], 128);
+}
+
+TEST(EmbeddedFiles, OtherKeysYieldNothing) {
+  for (const char* key : {"", "/", "index.html", "/index.htm", "/INDEX.HTML", "/icon.png/", "/../index.html",
+                          "/favicon.ico", "/splash/index.html"})
+    EXPECT_FALSE(embedded_file(key)) << key;
+}
+
+}  // namespace
+}  // namespace voomi::app

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "app/config.hpp"
+#include "app/run.hpp"
+#include "reminders/reminders.hpp"
+#include "shell/testing/recorder.hpp"
+#include "window/injected_script.hpp"
+#include "window/main_window.hpp"
+
+namespace voomi::app {
+namespace {
+
+namespace st = shell::testing;
+
+// Builds and runs the program against the in-memory shell; the setup step runs during run().
+int start() {
+  auto app = build_app();
+  EXPECT_TRUE(app) << app.error().message;
+  return app ? app->run(on_run_event) : -1;
+}
+
+TEST(Startup, RegistersInTheFixedOrderThenBuilds) {
+  auto app = build_app();
+  ASSERT_TRUE(app);
+  const std::vector<std::string> expected = {
+      "service:deep-link",
+      "service:notification",
+      "service:opener",
+      "service:window-state",
+      std::string("state:") + typeid(reminders::Reminders).name(),
+      "menu",
+      "menu-event",
+      "commands",
+      "setup",
+      "window-event",
+      "build",
+  };
+  EXPECT_EQ(st::recorder().log, expected);
+  // The menu bar exists once the application is built, before the loop runs.
+  EXPECT_EQ(st::recorder().app_menu.items.size(), 6u);
+  // The reminder store is under managed state from the start, empty.
+  auto store = app->handle().state<reminders::Reminders>();
+  ASSERT_TRUE(store);
+  EXPECT_TRUE(store->pending().empty());
+}
+
+TEST(Startup, SetupRunsItsStepsInOrder) {
+  std::vector<std::string> names;
+  for (const auto& step : setup_steps()) names.emplace_back(step.name);
+  const std::vector<std::string> expected = {"prepare injected script", "create main window", "build tray menu",
+                                             "create tray icon",        "start reminder delivery",
+                                             "deliver launch links",    "subscribe to app links"};
+  EXPECT_EQ(names, expected);
+
+  ASSERT_EQ(start(), 0);
+  EXPECT_TRUE(st::recorder().setup_ran);
+  const auto& log = st::recorder().log;
+  auto run = std::find(log.begin(), log.end(), "run");
+  auto window = std::find(log.begin(), log.end(), "window.create main");
+  auto subscribe = std::find(log.begin(), log.end(), "deep-link.subscribe");
+  ASSERT_NE(window, log.end());
+  ASSERT_NE(subscribe, log.end());
+  EXPECT_LT(run, window);
+  EXPECT_LT(window, subscribe) << "the main window exists before any link is handled";
+}
+
+TEST(Startup, MainWindowSettings) {
+  ASSERT_EQ(start(), 0);
+  const auto& windows = st::recorder().windows;
+  ASSERT_EQ(windows.size(), 1u);
+  const auto& options = windows.at("main").options;
+  EXPECT_EQ(options.label, "main");
+  EXPECT_EQ(options.local_page, "index.html");
+  EXPECT_EQ(options.title, "Voomi");
+  EXPECT_EQ(options.inner_size, (shell::Size{1240, 820}));
+  ASSERT_TRUE(options.min_inner_size);
+  EXPECT_EQ(*options.min_inner_size, (shell::Size{760, 540}));
+  EXPECT_EQ(options.init_script, window::prepare_injected_script(app::config()->app_url));
+}
+
+TEST(InjectedScript, PublishesTheAddressAsAJsonString) {
+  const std::string_view placeholder = "__APP_URL__";
+  const auto& templ = window::kInjectedScriptTemplate;
+  auto first = templ.find(placeholder);
+  ASSERT_NE(first, std::string_view::npos);
+  EXPECT_EQ(templ.find(placeholder, first + 1), std::string_view::npos) << "exactly one placeholder";
+  EXPECT_NE(templ.find("window.__VOOMI_URL__ = __APP_URL__;"), std::string_view::npos);
+
+  auto script = window::prepare_injected_script("https://voomi.app/app");
+  EXPECT_NE(script.find("window.__VOOMI_URL__ = \"https://voomi.app/app\";"), std::string::npos);
+  EXPECT_EQ(script.find(placeholder), std::string::npos);
+
+  // Whatever the address holds, it stays one well-formed string literal.
+  auto escaped = window::prepare_injected_script("https://x/\"quoted\"\\path\n");
+  EXPECT_NE(escaped.find(R"(= "https://x/\"quoted\"\\path\n";)"), std::string::npos);
+}
+
+TEST(Startup, BuildFailureIsFatalWithItsMessage) {
+  st::fail_next_build("the menu bar could not be installed");
+  testing::internal::CaptureStderr();
+  int status = run();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "error while starting Voomi: the menu bar could not be installed\n");
+  EXPECT_NE(status, 0);
+  EXPECT_FALSE(st::recorder().setup_ran);
+}
+
+TEST(Startup, SetupFailureIsFatalWithTheShellsMessage) {
+  auto app = build_app();
+  ASSERT_TRUE(app);
+  st::recorder().fail_create_window = "no display";
+  testing::internal::CaptureStderr();
+  int status = app->run(on_run_event);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Failed to setup app: error encountered during setup hook: no display\n");
+  EXPECT_NE(status, 0);
+  // Nothing after the failed step ran.
+  EXPECT_TRUE(st::recorder().entries("deep-link.subscribe").empty());
+}
+
+TEST(Startup, ClosingTheMainWindowHidesItAndReopenBringsItBack) {
+  ASSERT_EQ(start(), 0);
+  auto& recorder = st::recorder();
+  recorder.log.clear();
+
+  EXPECT_TRUE(st::request_close("main")) << "the close is vetoed";
+  EXPECT_FALSE(recorder.windows.at("main").visible);
+  EXPECT_EQ(recorder.log, std::vector<std::string>{"window.hide main"});
+
+  recorder.windows.at("main").minimized = true;
+  recorder.log.clear();
+  st::reopen();
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"window.unminimize main", "window.show main", "window.focus main"}));
+  const auto& main = recorder.windows.at("main");
+  EXPECT_TRUE(main.visible);
+  EXPECT_FALSE(main.minimized);
+  EXPECT_TRUE(main.focused);
+}
+
+TEST(Startup, ReopenTriesEveryStepEvenWhenOneFails) {
+  ASSERT_EQ(start(), 0);
+  auto& recorder = st::recorder();
+  recorder.fail_show_window = "refused";
+  recorder.log.clear();
+  st::reopen();
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"window.unminimize main", "window.show main", "window.focus main"}));
+}
+
+TEST(Startup, OtherWindowsCloseAsUsual) {
+  ASSERT_EQ(start(), 0);
+  EXPECT_FALSE(st::request_close("about"));
+  EXPECT_TRUE(st::recorder().entries("window.hide").empty());
+}
+
+}  // namespace
+}  // namespace voomi::app
