@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "bridge/protocol.hpp"
 #include "menu_bar.hpp"
 #include "services.hpp"
 #include "x11_time.hpp"
@@ -15,9 +16,7 @@ namespace gtk {
 
 namespace {
 
-// The program's local origin: embedded files are served from app://localhost/<key>.
-constexpr const char* kLocalScheme = "app";
-constexpr const char* kLocalOrigin = "app://localhost/";
+const std::string kLocalOrigin = std::string(kLocalScheme) + "://" + std::string(kLocalHost) + "/";
 
 // GApplication wants argc/argv for the single-instance hand-over and for links passed at launch;
 // the program's entry point takes none, so they are read back from the kernel.
@@ -38,22 +37,81 @@ std::vector<std::string> process_arguments() {
 
 GtkBackend* self_of(gpointer data) { return static_cast<GtkBackend*>(data); }
 
+std::string request_uri(WebKitURIRequest* request) {
+  const gchar* uri = webkit_uri_request_get_uri(request);
+  return uri ? uri : "";
+}
+
+std::string scheme_of(const std::string& uri) {
+  auto colon = uri.find(':');
+  std::string scheme = colon == std::string::npos ? "" : uri.substr(0, colon);
+  for (auto& c : scheme) c = static_cast<char>(g_ascii_tolower(c));
+  return scheme;
+}
+
+// The engine asks about navigations of every frame but does not say which frame a navigation is
+// for until its response arrives. Loads that a sub-frame commonly makes (web pages, data and blob
+// documents) are therefore decided at the response, where only the main frame's own document is
+// put to the navigation policy; anything else is decided before it starts.
+bool decided_at_response(const std::string& scheme) {
+  return scheme == "http" || scheme == "https" || scheme == "data" || scheme == "blob";
+}
+
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
   auto* window = static_cast<NativeWindow*>(data);
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
-    return FALSE;
-  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    if (window->options.on_new_window) window->options.on_new_window(uri);
+  auto refuse = [&] {
     webkit_policy_decision_ignore(decision);
     return TRUE;
+  };
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
+      auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      if (window->options.on_new_window) window->options.on_new_window(request_uri(webkit_navigation_action_get_request(action)));
+      return refuse();
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      std::string uri = request_uri(webkit_navigation_action_get_request(action));
+      if (decided_at_response(scheme_of(uri)) || !window->options.on_navigation) return FALSE;
+      if (window->options.on_navigation(uri) == NavigationDecision::Cancel) return refuse();
+      return FALSE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+      std::string uri = request_uri(webkit_response_policy_decision_get_request(response));
+      if (!decided_at_response(scheme_of(uri)) || !window->options.on_navigation) return FALSE;
+      if (window->options.on_navigation(uri) == NavigationDecision::Cancel) return refuse();
+      return FALSE;
+    }
+    default: return FALSE;
   }
-  if (window->options.on_navigation && window->options.on_navigation(uri) == NavigationDecision::Cancel) {
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
+}
+
+gboolean user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+  auto* window = static_cast<NativeWindow*>(data);
+  if (g_strcmp0(webkit_user_message_get_name(message), bridge::kCallMessage) != 0) return FALSE;
+  window->backend->on_call(*window, message);
+  return TRUE;
+}
+
+// The folder that holds the bridge extension: beside the executable in the build tree, or where
+// the installation puts it relative to the executable.
+std::string bridge_directory() {
+  gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
+  if (!exe) return {};
+  gchar* dir = g_path_get_dirname(exe);
+  g_free(exe);
+  std::string found;
+  for (const char* relative : {"web-extensions", SHELL_GTK_INSTALLED_BRIDGE_DIR}) {
+    gchar* candidate = g_build_filename(dir, relative, nullptr);
+    gchar* module = g_build_filename(candidate, "libvoomi-bridge.so", nullptr);
+    if (found.empty() && g_file_test(module, G_FILE_TEST_EXISTS)) found = candidate;
+    g_free(module);
+    g_free(candidate);
   }
-  return FALSE;
+  g_free(dir);
+  return found;
 }
 
 // window.open() that got past the page's own checks: the new window is never created.
@@ -259,11 +317,12 @@ WebKitWebContext* GtkBackend::web_context() {
   g_object_unref(data);
 
   webkit_web_context_register_uri_scheme(
-      context_, kLocalScheme,
+      context_, std::string(kLocalScheme).c_str(),
       [](WebKitURISchemeRequest* request, gpointer backend) { self_of(backend)->serve_local(request); }, this,
       nullptr);
+  if (auto dir = bridge_directory(); !dir.empty()) webkit_web_context_set_web_extensions_directory(context_, dir.c_str());
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
-  webkit_security_manager_register_uri_scheme_as_secure(security, kLocalScheme);
+  webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kLocalScheme).c_str());
 
   if (ctx.trusted_certificate) {
     GError* error = nullptr;
@@ -297,8 +356,45 @@ void GtkBackend::serve_local(WebKitURISchemeRequest* request) {
   g_bytes_unref(bytes);
 }
 
+void GtkBackend::on_call(NativeWindow& window, WebKitUserMessage* message) {
+  auto send = [message](bool ok, const std::string& text) {
+    webkit_user_message_send_reply(
+        message, webkit_user_message_new(bridge::kCallMessage, g_variant_new(bridge::kReplyType, ok, text.c_str())));
+  };
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(bridge::kCallType))) {
+    send(false, "malformed call");
+    return;
+  }
+  const gchar* name = nullptr;
+  GVariant* payload = nullptr;
+  const gchar* address = nullptr;
+  gboolean main_frame = FALSE;
+  g_variant_get(parameters, "(&sv&sb)", &name, &payload, &address, &main_frame);
+
+  CommandCall call;
+  call.name = name;
+  if (g_variant_is_of_type(payload, G_VARIANT_TYPE_STRING)) {
+    call.arguments = Json::parse(g_variant_get_string(payload, nullptr), nullptr, false);
+  } else if (g_variant_is_of_type(payload, G_VARIANT_TYPE_BYTESTRING)) {
+    gsize length = 0;
+    auto* bytes = static_cast<const std::uint8_t*>(g_variant_get_fixed_array(payload, &length, 1));
+    call.arguments = std::vector<std::uint8_t>(bytes, bytes + length);
+  }
+  g_variant_unref(payload);
+  call.window = window.label;
+  call.webview = window.label;
+  call.origin.url = address;
+  call.origin.local = call.origin.url.starts_with(kLocalOrigin);
+  runtime_->command(call, [&](Reply reply) {
+    if (reply) send(true, reply->dump());
+    else send(false, reply.error());
+  });
+}
+
 Status GtkBackend::create_window(const WindowOptions& options) {
   auto native = std::make_unique<NativeWindow>();
+  native->backend = this;
   native->label = options.label;
   native->options = options;
 
@@ -329,6 +425,7 @@ Status GtkBackend::create_window(const WindowOptions& options) {
   native->view = view;
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), native.get());
   g_signal_connect(view, "create", G_CALLBACK(create_web_view), native.get());
+  g_signal_connect(view, "user-message-received", G_CALLBACK(user_message), native.get());
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
   struct DeleteTarget {
@@ -344,7 +441,7 @@ Status GtkBackend::create_window(const WindowOptions& options) {
       new DeleteTarget{this, native.get()}, [](gpointer data, GClosure*) { delete static_cast<DeleteTarget*>(data); },
       static_cast<GConnectFlags>(0));
 
-  webkit_web_view_load_uri(view, (std::string(kLocalOrigin) + options.local_page).c_str());
+  webkit_web_view_load_uri(view, (kLocalOrigin + options.local_page).c_str());
   gtk_widget_show_all(window);
   gtk_window_present(native->window);
   windows_.push_back(std::move(native));

@@ -21,7 +21,10 @@ class GioOpener;
 class DeepLinkStore;
 class NullNotifications;
 
+class GtkBackend;
+
 struct NativeWindow {
+  GtkBackend* backend = nullptr;
   std::string label;
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
@@ -66,6 +69,8 @@ class GtkBackend final : public detail::Backend {
   void on_close_window_item();
   void on_quit_item();
   void serve_local(WebKitURISchemeRequest* request);
+  // A call from a page through the bridge extension; replies exactly once.
+  void on_call(NativeWindow& window, WebKitUserMessage* message);
 
  private:
   Result<NativeWindow*> find(const std::string& label);

@@ -1,6 +1,64 @@
 #include "navigation/tray.hpp"
 
+#include <algorithm>
+
 namespace voomi::navigation {
+
+namespace {
+
+// Length in bytes of the UTF-8 sequence starting with `lead` (1 for stray continuation bytes).
+std::size_t sequence_length(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+char32_t decode_at(const std::string& text, std::size_t at, std::size_t length) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  switch (length) {
+    case 2: return ((byte(0) & 0x1Fu) << 6) | (byte(1) & 0x3Fu);
+    case 3: return ((byte(0) & 0x0Fu) << 12) | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
+    case 4: return ((byte(0) & 0x07u) << 18) | ((byte(1) & 0x3Fu) << 12) | ((byte(2) & 0x3Fu) << 6) | (byte(3) & 0x3Fu);
+    default: return byte(0);
+  }
+}
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Byte offsets of each character's start, plus the end.
+std::vector<std::size_t> boundaries(const std::string& text) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at < text.size(); at += sequence_length(static_cast<unsigned char>(text[at]))) {
+    starts.push_back(at);
+  }
+  starts.push_back(text.size());
+  return starts;
+}
+
+}  // namespace
+
+std::string shorten_task_label(const std::string& label) {
+  constexpr std::size_t kLimit = 48;
+  auto starts = boundaries(label);
+  if (starts.size() - 1 <= kLimit) return label;
+  return label.substr(0, starts[kLimit - 1]) + "\u2026";
+}
+
+std::string trim_white_space(const std::string& text) {
+  auto starts = boundaries(text);
+  std::size_t first = 0, last = starts.size() - 1;
+  auto char_at = [&](std::size_t i) {
+    std::size_t length = std::min(starts[i + 1] - starts[i], text.size() - starts[i]);
+    return decode_at(text, starts[i], length);
+  };
+  while (first < last && is_white_space(char_at(first))) ++first;
+  while (last > first && is_white_space(char_at(last - 1))) --last;
+  return text.substr(starts[first], starts[last] - starts[first]);
+}
 
 TrayMenu startup_tray_menu() { return TrayMenu{"", "Voomi", {}, std::nullopt, "New task", "Open Voomi", "Quit Voomi"}; }
 
@@ -15,7 +73,7 @@ shell::Result<shell::Menu> build_tray_menu(shell::AppHandle, const TrayMenu& men
   if (!menu.tasks.empty()) {
     items.push_back(shell::separator());
     for (std::size_t i = 0; i < menu.tasks.size(); ++i)
-      if (auto ok = add(shell::own_item("task-" + std::to_string(i), menu.tasks[i], true)); !ok)
+      if (auto ok = add(shell::own_item("task-" + std::to_string(i), shorten_task_label(menu.tasks[i]), true)); !ok)
         return std::unexpected(ok.error());
     if (menu.more)
       if (auto ok = add(shell::own_item("task-more", *menu.more, true)); !ok) return std::unexpected(ok.error());
@@ -27,6 +85,18 @@ shell::Result<shell::Menu> build_tray_menu(shell::AppHandle, const TrayMenu& men
   items.push_back(shell::separator());
   items.push_back(shell::predefined_item(shell::Predefined::Quit, menu.quit));
   return shell::menu_from(std::move(items));
+}
+
+shell::Reply set_tray(shell::AppHandle app, const TrayMenu& menu) {
+  auto tray = app.tray_by_id(kTrayId);
+  if (!tray) return nullptr;
+  auto built = build_tray_menu(app, menu);
+  if (!built) return std::unexpected(built.error().message);
+  if (auto ok = tray->set_menu(std::move(*built)); !ok) return std::unexpected(ok.error().message);
+  auto title = trim_white_space(menu.title);
+  if (auto ok = tray->set_title(title.empty() ? std::nullopt : std::optional<std::string>(title)); !ok)
+    return std::unexpected(ok.error().message);
+  return nullptr;
 }
 
 // The desktop's status-icon protocol joins here; until then the program runs without a tray icon

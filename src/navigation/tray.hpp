@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/app.hpp"
+#include "shell/command.hpp"
 #include "shell/menu.hpp"
 
 namespace voomi::navigation {
@@ -26,6 +27,16 @@ struct TrayMenu {
 TrayMenu startup_tray_menu();
 
 shell::Result<shell::Menu> build_tray_menu(shell::AppHandle app, const TrayMenu& menu);
+
+// A task label as the menu shows it: at most 48 characters (Unicode scalar values), longer ones
+// cut to 47 and ended with "…".
+std::string shorten_task_label(const std::string& label);
+
+// Text with Unicode White_Space removed from both ends.
+std::string trim_white_space(const std::string& text);
+
+// The body of set_tray: replaces the tray's menu and title; no tray icon, no change.
+shell::Reply set_tray(shell::AppHandle app, const TrayMenu& menu);
 
 // Creates the tray icon with the given menu.
 shell::Status create_tray_icon(shell::AppHandle app, shell::Menu menu);

@@ -15,6 +15,9 @@ namespace shell {
 
 class AppHandle;
 
+// Arguments keep the order in which the page wrote their keys.
+using Json = nlohmann::ordered_json;
+
 // Where a call came from, as the engine reports it (never as the page claims it).
 struct CallOrigin {
   bool local = false;  // the program's own local origin
@@ -23,14 +26,14 @@ struct CallOrigin {
 
 struct CommandCall {
   std::string name;                                                  // byte for byte as sent
-  std::variant<nlohmann::json, std::vector<std::uint8_t>> arguments;  // JSON object, or raw bytes
+  std::variant<Json, std::vector<std::uint8_t>> arguments;  // JSON object, or raw bytes
   std::string window;                                                // label of the calling window
   std::string webview;                                               // label of the calling web view
   CallOrigin origin;
 };
 
 // Success carries a JSON value, failure one plain string.
-using Reply = std::expected<nlohmann::json, std::string>;
+using Reply = std::expected<Json, std::string>;
 
 // Returns nothing for a name the program does not handle; the shell then replies
 // "Command <name> not found".

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/error.hpp"
@@ -17,6 +18,12 @@ namespace shell {
 namespace detail {
 class Runtime;
 }
+
+// Where the shell serves the program's embedded files: <scheme>://<host>/<key>. Pages loaded from
+// there are "local"; file addresses use the platform's file scheme.
+inline constexpr std::string_view kLocalScheme = "app";
+inline constexpr std::string_view kLocalHost = "localhost";
+inline constexpr std::string_view kFileScheme = "file";
 
 struct Size {
   std::uint32_t width = 0;

@@ -1,0 +1,30 @@
+#pragma once
+// Everything that leads away from the web app opens in the desktop's default handler for it; the
+// main window's web view keeps to the service's own pages and the program's.
+
+#include <string>
+#include <string_view>
+
+#include "shell/app.hpp"
+#include "shell/command.hpp"
+#include "shell/window.hpp"
+
+namespace voomi::window {
+
+// Hands an address to the desktop's default handler.
+shell::Status open_externally(shell::AppHandle app, const std::string& url);
+
+// open_url: web and mail addresses only, opened in their normalised form.
+shell::Reply open_url(shell::AppHandle app, const std::string& url);
+
+enum class NavigationRoute { Stay, OpenOutside };
+
+// Where a navigation of the main window to `target` belongs, given the application address and
+// the service host (host[:port]; ports play no part in the decision).
+NavigationRoute route_navigation(std::string_view target, std::string_view app_url, std::string_view service_host);
+
+// The two policies of the main window's web view.
+shell::NavigationDecision navigation_policy(shell::AppHandle app, const std::string& target);
+void new_window_policy(shell::AppHandle app, const std::string& target);
+
+}  // namespace voomi::window
