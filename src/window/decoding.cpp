@@ -67,7 +67,6 @@ Decoded<Record> decode_record(const Json& value, const char* name, const std::ve
   for (const auto& [key, member] : value.items()) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (fields[i].key != key) continue;
-      if (seen[i]) return std::unexpected("duplicate field `" + key + "`");
       seen[i] = true;
       if (auto ok = fields[i].decode(member, record); !ok) return std::unexpected(ok.error());
     }

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "fixture.hpp"
+#include "window/external_links.hpp"
+
+namespace voomi::testing {
+namespace {
+
+namespace st = shell::testing;
+using window::NavigationRoute;
+
+class OpenUrl : public ProgramTest {};
+
+TEST_F(OpenUrl, OpensWebAndMailAddressesNormalised) {
+  struct Case {
+    const char* url;
+    const char* opened;
+  };
+  const Case cases[] = {
+      {"mailto:someone@example.com", "mailto:someone@example.com"},
+      {"HTTPS://Example.COM", "https://example.com/"},
+      {"http://example.com:80/a/../b?q#f", "http://example.com/b?q#f"},
+      {"https://voomi.app/app/week", "https://voomi.app/app/week"},  // the service's own pages too
+  };
+  for (const auto& c : cases) {
+    st::recorder().opened.clear();
+    EXPECT_EQ(invoke("open_url", std::string(R"({"url": ")") + c.url + "\"}"), shell::Reply(nullptr)) << c.url;
+    EXPECT_EQ(st::recorder().opened, std::vector<std::string>{c.opened});
+  }
+}
+
+TEST_F(OpenUrl, RefusesOtherSchemesAndBadAddresses) {
+  struct Case {
+    const char* url;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"tel:+4912345", "Only web and mail links can be opened"},
+      {"voomi://week", "Only web and mail links can be opened"},
+      {"file:///etc/passwd", "Only web and mail links can be opened"},
+      {"javascript:alert(1)", "Only web and mail links can be opened"},
+      {"data:text/html,hi", "Only web and mail links can be opened"},
+      {"/week", "relative URL without a base"},
+      {"", "relative URL without a base"},
+      {"https://", "empty host"},
+      {"https://example.com:99999/", "invalid port number"},
+      {"https://exa mple.com/", "invalid domain character"},
+      {"https://[::1/", "invalid IPv6 address"},
+      {"https://1.2.3.256/", "invalid IPv4 address"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of(invoke("open_url", std::string(R"({"url": ")") + c.url + "\"}")), c.error) << c.url;
+  EXPECT_TRUE(st::recorder().opened.empty());
+}
+
+TEST_F(OpenUrl, TheOpenersFailureIsTheReply) {
+  st::recorder().fail_open_url = "no handler for the address";
+  EXPECT_EQ(error_of(invoke("open_url", R"({"url": "https://example.com"})")), "no handler for the address");
+}
+
+TEST(Navigation, RoutesByHostAndScheme) {
+  struct Case {
+    const char* target;
+    NavigationRoute route;
+  };
+  const Case cases[] = {
+      {"https://voomi.app/app/week", NavigationRoute::Stay},
+      {"https://voomi.app/", NavigationRoute::Stay},
+      {"https://voomi.app:8443/app", NavigationRoute::Stay},  // the port is not compared
+      {"http://voomi.app/app", NavigationRoute::Stay},
+      {"https://www.voomi.app/pricing", NavigationRoute::Stay},
+      {"https://WWW.Voomi.App/", NavigationRoute::Stay},
+      {"https://beta.voomi.app/", NavigationRoute::OpenOutside},
+      {"https://voomi.app.example.com/", NavigationRoute::OpenOutside},
+      {"https://example.com/", NavigationRoute::OpenOutside},
+      {"mailto:someone@example.com", NavigationRoute::OpenOutside},
+      {"data:text/html,hi", NavigationRoute::OpenOutside},
+      {"voomi://week", NavigationRoute::OpenOutside},
+      {"app://localhost/index.html", NavigationRoute::Stay},
+      {"file:///home/user/notes.html", NavigationRoute::Stay},
+      {"about:blank", NavigationRoute::Stay},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(window::route_navigation(c.target, "https://voomi.app/app", "voomi.app"), c.route) << c.target;
+  // The local variant: the service host carries a port, which plays no part.
+  EXPECT_EQ(window::route_navigation("https://localhost:9999/", "https://localhost:47443/app", "localhost:47443"),
+            NavigationRoute::Stay);
+  // An application address that does not parse keeps nothing inside.
+  EXPECT_EQ(window::route_navigation("https://voomi.app/app", "not a url", "voomi.app"), NavigationRoute::OpenOutside);
+}
+
+class Policies : public ProgramTest {};
+
+TEST_F(Policies, CancelledNavigationsAndNewWindowsOpenTheAddressAsReceived) {
+  const auto& options = st::recorder().windows.at("main").options;
+  EXPECT_EQ(options.on_navigation("https://Example.com/a b"), shell::NavigationDecision::Cancel);
+  EXPECT_EQ(options.on_navigation("https://voomi.app/app/month"), shell::NavigationDecision::Allow);
+  options.on_new_window("https://voomi.app/app/week");
+  options.on_new_window("tel:+4912345");  // no scheme check here
+  EXPECT_EQ(st::recorder().opened,
+            (std::vector<std::string>{"https://Example.com/a b", "https://voomi.app/app/week", "tel:+4912345"}));
+
+  st::recorder().fail_open_url = "refused";
+  EXPECT_EQ(options.on_navigation("https://example.com/"), shell::NavigationDecision::Cancel)
+      << "a failure to open changes nothing";
+}
+
+}  // namespace
+}  // namespace voomi::testing
