@@ -196,10 +196,17 @@ void open_links(std::vector<std::string> urls) {
   g_recorder.launch_links = std::move(urls);
 }
 
+void call_counting(const CommandCall& call, const std::function<void(Reply)>& reply) { runtime().command(call, reply); }
+
 Reply call(CommandCall call) {
   std::optional<Reply> reply;
-  runtime().command(call, [&](Reply r) { reply = std::move(r); });
-  return reply ? *reply : Reply(std::unexpected(std::string("no reply")));
+  int replies = 0;
+  call_counting(call, [&](Reply r) {
+    ++replies;
+    reply = std::move(r);
+  });
+  if (replies != 1) return std::unexpected("the shell replied " + std::to_string(replies) + " times");
+  return *reply;
 }
 
 void drain() {

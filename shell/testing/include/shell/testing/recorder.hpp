@@ -65,6 +65,8 @@ bool request_close(const std::string& label);
 void menu_event(const std::string& id);
 void tray_event(const std::string& id, const TrayEvent& event);
 void open_links(std::vector<std::string> urls);
+// A page's call; `reply` sees every reply the shell gives (there must be exactly one).
+void call_counting(const CommandCall& call, const std::function<void(Reply)>& reply);
 Reply call(CommandCall call);
 // Runs the tasks queued for the main thread.
 void drain();
