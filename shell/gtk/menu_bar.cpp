@@ -55,9 +55,11 @@ std::string detailed_item_action(const std::string& id) {
 
 }  // namespace
 
+// Built as text, without asking GTK: the menu bar is made while the application is built, before
+// GTK has a display (and with it a keymap) to consult.
 Result<std::string> gtk_accelerator(const std::string& accelerator) {
   if (auto ok = check_accelerator(accelerator); !ok) return std::unexpected(ok.error());
-  GdkModifierType mods = static_cast<GdkModifierType>(0);
+  std::string mods;
   std::string rest = accelerator;
   while (true) {
     auto plus = rest.find('+', 1);
@@ -65,13 +67,13 @@ Result<std::string> gtk_accelerator(const std::string& accelerator) {
     std::string part = rest.substr(0, plus);
     if (part == "CmdOrCtrl" || part == "CommandOrControl" || part == "Ctrl" || part == "Control" ||
         part == "Cmd" || part == "Command")
-      mods = static_cast<GdkModifierType>(mods | GDK_CONTROL_MASK);
+      mods += "<Control>";
     else if (part == "Alt")
-      mods = static_cast<GdkModifierType>(mods | GDK_MOD1_MASK);
+      mods += "<Alt>";
     else if (part == "Shift")
-      mods = static_cast<GdkModifierType>(mods | GDK_SHIFT_MASK);
+      mods += "<Shift>";
     else if (part == "Super")
-      mods = static_cast<GdkModifierType>(mods | GDK_SUPER_MASK);
+      mods += "<Super>";
     rest = rest.substr(plus + 1);
   }
   guint keyval = 0;
@@ -85,11 +87,9 @@ Result<std::string> gtk_accelerator(const std::string& accelerator) {
       if (rest == ours) name = theirs;
     keyval = gdk_keyval_from_name(name.c_str());
   }
-  if (keyval == 0 || keyval == GDK_KEY_VoidSymbol) return fail("invalid accelerator `" + accelerator + "`");
-  gchar* name = gtk_accelerator_name(keyval, mods);
-  std::string result = name;
-  g_free(name);
-  return result;
+  const gchar* key = keyval == 0 || keyval == GDK_KEY_VoidSymbol ? nullptr : gdk_keyval_name(keyval);
+  if (!key) return fail("invalid accelerator `" + accelerator + "`");
+  return mods + key;
 }
 
 MenuBar::MenuBar(std::string product_name, MenuActions actions)

@@ -1,0 +1,767 @@
+// The basic URL parser: a state machine over the input's bytes with the states of WHATWG URL
+// parsing, which fills the parts of a URL and then writes them into one href buffer.
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include <url/url.hpp>
+
+#include "chars.hpp"
+#include "encode_sets.hpp"
+#include "host.hpp"
+
+namespace url {
+namespace detail {
+namespace {
+
+constexpr int eof = -1;
+constexpr std::uint32_t no_port = 0x10000u;
+constexpr std::size_t kept_capacity = 16 * 1024;
+
+// The parts of the URL under construction. One set per thread is reused from parse to parse, so a
+// parse allocates little beyond its result.
+struct Parts {
+  std::string input;  // the input without tabs and newlines, when it had any
+  std::string scheme;
+  std::string username;
+  std::string password;
+  std::string host;
+  std::string path;  // "/seg/seg" as serialised; an opaque path as written
+  std::string query;
+  std::string fragment;
+  HostKind host_kind = HostKind::Null;
+  std::uint32_t port = no_port;
+  std::optional<std::uint16_t> default_port;
+  bool special = false;
+  bool opaque_path = false;
+  bool has_query = false;
+  bool has_fragment = false;
+
+  void reset() {
+    for (std::string* part : {&input, &scheme, &username, &password, &host, &path, &query, &fragment}) {
+      // Keep the buffers of ordinary addresses; give back what an unusually long one took.
+      if (part->capacity() > kept_capacity) {
+        std::string().swap(*part);
+      } else {
+        part->clear();
+      }
+    }
+    host_kind = HostKind::Null;
+    port = no_port;
+    default_port.reset();
+    special = false;
+    opaque_path = false;
+    has_query = false;
+    has_fragment = false;
+  }
+
+  void classify_scheme() {
+    default_port = url::default_port(scheme);
+    special = default_port.has_value() || scheme == "file";
+  }
+
+  bool is_file() const { return scheme == "file"; }
+
+  bool path_has_one_segment() const { return !path.empty() && path.find('/', 1) == std::string::npos; }
+
+  void shorten_path() {
+    if (is_file() && path_has_one_segment() && is_normalized_windows_drive_letter(std::string_view(path).substr(1))) {
+      return;  // a drive letter stays: file:///C:/.. is file:///C:/
+    }
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos) path.resize(slash);
+  }
+
+  void set_empty_query() {
+    query.clear();
+    has_query = true;
+  }
+  void set_empty_fragment() {
+    fragment.clear();
+    has_fragment = true;
+  }
+};
+
+Parts& scratch() {
+  thread_local Parts parts;
+  return parts;
+}
+
+// The UTF-8 sequence that starts with the non-ASCII byte s[i]: its length when well-formed, else
+// the length of its maximal ill-formed prefix (at least 1), which stands for one U+FFFD.
+struct Utf8Sequence {
+  std::size_t length;
+  bool well_formed;
+};
+
+Utf8Sequence utf8_sequence(std::string_view s, std::size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  std::size_t need = 0;
+  unsigned char lower = 0x80;
+  unsigned char upper = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2;
+    if (b == 0xE0) lower = 0xA0;  // no overlong forms
+    if (b == 0xED) upper = 0x9F;  // no surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3;
+    if (b == 0xF0) lower = 0x90;
+    if (b == 0xF4) upper = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return {1, false};
+  }
+  for (std::size_t k = 1; k <= need; ++k) {
+    if (i + k >= s.size()) return {k, false};
+    const auto next = static_cast<unsigned char>(s[i + k]);
+    if (next < lower || next > upper) return {k, false};
+    lower = 0x80;
+    upper = 0xBF;
+  }
+  return {need + 1, true};
+}
+
+// Whether eight bytes are all ASCII and none is below 0x0E (so none is a tab or newline).
+bool plain_ascii_word(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  constexpr std::uint64_t high_bits = 0x8080808080808080ull;
+  constexpr std::uint64_t below_0e = 0x0E0E0E0E0E0E0E0Eull;
+  return (word & high_bits) == 0 && ((word - below_0e) & ~word & high_bits) == 0;
+}
+
+// Whether the input can be parsed as it is: well-formed UTF-8 without tabs or newlines. Every
+// input passes through here, so plain ASCII goes eight bytes at a time.
+bool is_clean(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    if (i + 8 <= s.size() && plain_ascii_word(s.data() + i)) {
+      i += 8;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      if (b == '\t' || b == '\n' || b == '\r') return false;
+      ++i;
+      continue;
+    }
+    const Utf8Sequence sequence = utf8_sequence(s, i);
+    if (!sequence.well_formed) return false;
+    i += sequence.length;
+  }
+  return true;
+}
+
+// Appends s to out with tabs and newlines removed and each ill-formed UTF-8 sequence replaced by
+// U+FFFD, as a browser sees text that reaches it as bytes.
+void append_clean(std::string_view s, std::string& out) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      if (b != '\t' && b != '\n' && b != '\r') out.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    const Utf8Sequence sequence = utf8_sequence(s, i);
+    out.append(sequence.well_formed ? s.substr(i, sequence.length) : std::string_view("\xEF\xBF\xBD"));
+    i += sequence.length;
+  }
+}
+
+// Leading and trailing C0 controls and spaces go; tabs and newlines anywhere go.
+std::string_view clean_input(std::string_view raw, std::string& storage) {
+  while (!raw.empty() && static_cast<unsigned char>(raw.front()) <= 0x20) raw.remove_prefix(1);
+  while (!raw.empty() && static_cast<unsigned char>(raw.back()) <= 0x20) raw.remove_suffix(1);
+  if (is_clean(raw)) return raw;
+  storage.reserve(raw.size());
+  append_clean(raw, storage);
+  return storage;
+}
+
+bool is_single_dot(std::string_view s) {
+  return s == "." || (s.size() == 3 && s[0] == '%' && s[1] == '2' && (s[2] == 'e' || s[2] == 'E'));
+}
+
+bool is_double_dot(std::string_view s) {
+  auto dot_at = [&](std::size_t& i) {
+    if (i < s.size() && s[i] == '.') {
+      ++i;
+      return true;
+    }
+    if (i + 2 < s.size() && s[i] == '%' && s[i + 1] == '2' && (s[i + 2] == 'e' || s[i + 2] == 'E')) {
+      i += 3;
+      return true;
+    }
+    return false;
+  };
+  if (s.size() != 2 && s.size() != 4 && s.size() != 6) return false;
+  std::size_t i = 0;
+  return dot_at(i) && dot_at(i) && i == s.size();
+}
+
+enum class State : std::uint8_t {
+  SchemeStart,
+  Scheme,
+  NoScheme,
+  SpecialRelativeOrAuthority,
+  PathOrAuthority,
+  Relative,
+  RelativeSlash,
+  SpecialAuthoritySlashes,
+  SpecialAuthorityIgnoreSlashes,
+  Authority,
+  Host,
+  Port,
+  File,
+  FileSlash,
+  FileHost,
+  PathStart,
+  Path,
+  OpaquePath,
+  Query,
+  Fragment,
+  Done,
+};
+
+}  // namespace
+
+// One parse: the input, the position in it, the state, and the parts being filled. Each state is
+// a method that reads from the position, fills parts, and names the next state and position.
+class Machine {
+ public:
+  Machine(std::string_view input, const Url* base, Parts& parts) : s_(input), n_(input.size()), base_(base), u_(parts) {}
+
+  // Runs to the end of the input; returns why it failed, if it did.
+  std::optional<ErrorKind> run();
+
+ private:
+  int at(std::size_t i) const { return i < n_ ? static_cast<unsigned char>(s_[i]) : eof; }
+  int c() const { return at(p_); }
+  bool base_is_file() const { return base_ != nullptr && base_->scheme() == "file"; }
+  // '/' always ends a path segment or a host; '\' does too in special URLs.
+  bool is_slash(int ch) const { return ch == '/' || (u_.special && ch == '\\'); }
+  bool ends_authority(int ch) const { return ch == eof || is_slash(ch) || ch == '?' || ch == '#'; }
+
+  void fail(ErrorKind kind) {
+    error_ = kind;
+    state_ = State::Done;
+  }
+  void go(State next, std::size_t position) {
+    state_ = next;
+    p_ = position;
+  }
+  // Starts an empty query or fragment after the '?' or '#' at position.
+  void start_query(std::size_t position) {
+    u_.set_empty_query();
+    go(State::Query, position + 1);
+  }
+  void start_fragment(std::size_t position) {
+    u_.set_empty_fragment();
+    go(State::Fragment, position + 1);
+  }
+  void copy_base_authority();
+  void copy_base_query();
+
+  void scheme_start();
+  void scheme();
+  void no_scheme();
+  void special_relative_or_authority();
+  void path_or_authority();
+  void relative();
+  void relative_slash();
+  void special_authority_slashes();
+  void special_authority_ignore_slashes();
+  void authority();
+  void host();
+  void port();
+  void file();
+  void file_slash();
+  void file_host();
+  void path_start();
+  void path();
+  void opaque_path();
+  void query();
+  void fragment();
+
+  std::string_view s_;
+  std::size_t n_;
+  std::size_t p_ = 0;
+  const Url* base_;
+  Parts& u_;
+  State state_ = State::SchemeStart;
+  std::optional<ErrorKind> error_;
+};
+
+std::optional<ErrorKind> Machine::run() {
+  while (state_ != State::Done) {
+    switch (state_) {
+      case State::SchemeStart: scheme_start(); break;
+      case State::Scheme: scheme(); break;
+      case State::NoScheme: no_scheme(); break;
+      case State::SpecialRelativeOrAuthority: special_relative_or_authority(); break;
+      case State::PathOrAuthority: path_or_authority(); break;
+      case State::Relative: relative(); break;
+      case State::RelativeSlash: relative_slash(); break;
+      case State::SpecialAuthoritySlashes: special_authority_slashes(); break;
+      case State::SpecialAuthorityIgnoreSlashes: special_authority_ignore_slashes(); break;
+      case State::Authority: authority(); break;
+      case State::Host: host(); break;
+      case State::Port: port(); break;
+      case State::File: file(); break;
+      case State::FileSlash: file_slash(); break;
+      case State::FileHost: file_host(); break;
+      case State::PathStart: path_start(); break;
+      case State::Path: path(); break;
+      case State::OpaquePath: opaque_path(); break;
+      case State::Query: query(); break;
+      case State::Fragment: fragment(); break;
+      case State::Done: break;
+    }
+  }
+  return error_;
+}
+
+void Machine::copy_base_authority() {
+  u_.username.assign(base_->username_view());
+  u_.password.assign(base_->password_view());
+  u_.host.assign(base_->hostname_view());
+  u_.host_kind = base_->host_kind();
+  const auto base_port = base_->port_number();
+  u_.port = base_port ? *base_port : no_port;
+}
+
+void Machine::copy_base_query() {
+  if (const auto base_query = base_->query_view()) {
+    u_.query.assign(*base_query);
+    u_.has_query = true;
+  }
+}
+
+void Machine::scheme_start() {
+  if (is_alpha(c())) {
+    go(State::Scheme, p_);
+  } else {
+    go(State::NoScheme, 0);
+  }
+}
+
+void Machine::scheme() {
+  std::size_t q = p_;
+  while (q < n_ && (is_alnum(s_[q]) || s_[q] == '+' || s_[q] == '-' || s_[q] == '.')) ++q;
+  if (at(q) != ':') {
+    go(State::NoScheme, 0);  // not a scheme after all: start again without one
+    return;
+  }
+  u_.scheme.assign(s_.substr(0, q));
+  for (char& ch : u_.scheme) ch = to_lower(ch);
+  u_.classify_scheme();
+  p_ = q + 1;
+  if (u_.is_file()) {
+    go(State::File, p_);
+  } else if (u_.special && base_ != nullptr && base_->scheme() == u_.scheme) {
+    go(State::SpecialRelativeOrAuthority, p_);
+  } else if (u_.special) {
+    go(State::SpecialAuthoritySlashes, p_);
+  } else if (c() == '/') {
+    go(State::PathOrAuthority, p_ + 1);
+  } else {
+    u_.opaque_path = true;
+    go(State::OpaquePath, p_);
+  }
+}
+
+void Machine::no_scheme() {
+  if (base_ == nullptr) return fail(ErrorKind::RelativeUrlWithoutBase);
+  if (base_->has_opaque_path()) {
+    // Against an opaque base only a fragment resolves: mailto:x?y plus "#z".
+    if (c() != '#') return fail(ErrorKind::RelativeUrlWithCannotBeABaseBase);
+    u_.scheme.assign(base_->scheme());
+    u_.classify_scheme();
+    u_.path.assign(base_->pathname_view());
+    u_.opaque_path = true;
+    copy_base_query();
+    start_fragment(p_);
+  } else if (!base_is_file()) {
+    go(State::Relative, p_);
+  } else {
+    go(State::File, p_);
+  }
+}
+
+void Machine::special_relative_or_authority() {
+  if (c() == '/' && at(p_ + 1) == '/') {
+    go(State::SpecialAuthorityIgnoreSlashes, p_ + 2);
+  } else {
+    go(State::Relative, p_);
+  }
+}
+
+void Machine::path_or_authority() {
+  if (c() == '/') {
+    go(State::Authority, p_ + 1);
+  } else {
+    go(State::Path, p_);
+  }
+}
+
+void Machine::relative() {
+  u_.scheme.assign(base_->scheme());
+  u_.classify_scheme();
+  if (is_slash(c())) return go(State::RelativeSlash, p_ + 1);
+  copy_base_authority();
+  u_.path.assign(base_->pathname_view());
+  copy_base_query();
+  if (c() == '?') {
+    start_query(p_);
+  } else if (c() == '#') {
+    start_fragment(p_);
+  } else if (c() != eof) {
+    u_.has_query = false;
+    u_.query.clear();
+    u_.shorten_path();
+    go(State::Path, p_);
+  } else {
+    go(State::Done, p_);
+  }
+}
+
+void Machine::relative_slash() {
+  if (u_.special && (c() == '/' || c() == '\\')) {
+    go(State::SpecialAuthorityIgnoreSlashes, p_ + 1);
+  } else if (c() == '/') {
+    go(State::Authority, p_ + 1);
+  } else {
+    copy_base_authority();
+    go(State::Path, p_);
+  }
+}
+
+void Machine::special_authority_slashes() {
+  go(State::SpecialAuthorityIgnoreSlashes, (c() == '/' && at(p_ + 1) == '/') ? p_ + 2 : p_);
+}
+
+void Machine::special_authority_ignore_slashes() {
+  std::size_t q = p_;
+  while (at(q) == '/' || at(q) == '\\') ++q;
+  go(State::Authority, q);
+}
+
+void Machine::authority() {
+  // Credentials run up to the last '@' before the host ends; their first ':' splits the username
+  // from the password, and any other '@' or ':' in them is percent-encoded.
+  std::size_t end = p_;
+  while (!ends_authority(at(end))) ++end;
+  const std::size_t at_sign = s_.substr(p_, end - p_).rfind('@');
+  if (at_sign != std::string_view::npos) {
+    const std::size_t split = p_ + at_sign;
+    if (split + 1 == end) return fail(ErrorKind::EmptyHost);
+    const std::string_view userinfo = s_.substr(p_, at_sign);
+    const std::size_t colon = userinfo.find(':');
+    append_percent_encoded(u_.username, userinfo.substr(0, colon), EncodeSet::Userinfo);
+    if (colon != std::string_view::npos) {
+      append_percent_encoded(u_.password, userinfo.substr(colon + 1), EncodeSet::Userinfo);
+    }
+    p_ = split + 1;
+  }
+  go(State::Host, p_);
+}
+
+void Machine::host() {
+  // The host ends at the authority's end or at a ':' outside brackets, where the port starts.
+  std::size_t q = p_;
+  bool inside_brackets = false;
+  while (!ends_authority(at(q)) && !(at(q) == ':' && !inside_brackets)) {
+    if (s_[q] == '[') inside_brackets = true;
+    if (s_[q] == ']') inside_brackets = false;
+    ++q;
+  }
+  const bool port_follows = at(q) == ':';
+  const std::string_view buffer = s_.substr(p_, q - p_);
+  if (buffer.empty() && (port_follows || u_.special)) return fail(ErrorKind::EmptyHost);
+  const auto kind = parse_host(buffer, !u_.special, u_.host);
+  if (!kind) return fail(kind.error());
+  u_.host_kind = *kind;
+  if (port_follows) {
+    go(State::Port, q + 1);
+  } else {
+    go(State::PathStart, q);
+  }
+}
+
+void Machine::port() {
+  std::size_t q = p_;
+  std::uint32_t value = 0;
+  while (q < n_ && is_digit(s_[q])) {
+    if (value <= 0xFFFF) value = value * 10 + static_cast<std::uint32_t>(s_[q] - '0');  // stops past the range
+    ++q;
+  }
+  if (!ends_authority(at(q))) return fail(ErrorKind::InvalidPort);
+  if (q > p_) {
+    if (value > 0xFFFF) return fail(ErrorKind::InvalidPort);
+    u_.port = (u_.default_port && *u_.default_port == value) ? no_port : value;
+  }
+  go(State::PathStart, q);
+}
+
+void Machine::file() {
+  u_.scheme.assign("file");
+  u_.classify_scheme();
+  u_.host.clear();
+  u_.host_kind = HostKind::Empty;
+  if (c() == '/' || c() == '\\') return go(State::FileSlash, p_ + 1);
+  if (!base_is_file()) return go(State::Path, p_);
+  u_.host.assign(base_->hostname_view());
+  u_.host_kind = base_->host_kind();
+  u_.path.assign(base_->pathname_view());
+  copy_base_query();
+  if (c() == '?') {
+    start_query(p_);
+  } else if (c() == '#') {
+    start_fragment(p_);
+  } else if (c() != eof) {
+    u_.has_query = false;
+    u_.query.clear();
+    if (!starts_with_windows_drive_letter(s_.substr(p_))) {
+      u_.shorten_path();
+    } else {
+      u_.path.clear();  // a drive letter starts the path over
+    }
+    go(State::Path, p_);
+  } else {
+    go(State::Done, p_);
+  }
+}
+
+void Machine::file_slash() {
+  if (c() == '/' || c() == '\\') return go(State::FileHost, p_ + 1);
+  if (base_is_file()) {
+    // "/x" against file:///C:/dir/ keeps the base's drive: file:///C:/x.
+    u_.host.assign(base_->hostname_view());
+    u_.host_kind = base_->host_kind();
+    const std::string_view base_path = base_->pathname_view();
+    if (!starts_with_windows_drive_letter(s_.substr(p_)) && base_path.size() >= 3 &&
+        is_normalized_windows_drive_letter(base_path.substr(1, 2)) && (base_path.size() == 3 || base_path[3] == '/')) {
+      u_.path.assign(base_path.substr(0, 3));
+    }
+  }
+  go(State::Path, p_);
+}
+
+void Machine::file_host() {
+  std::size_t q = p_;
+  while (q < n_ && s_[q] != '/' && s_[q] != '\\' && s_[q] != '?' && s_[q] != '#') ++q;
+  const std::string_view buffer = s_.substr(p_, q - p_);
+  if (is_windows_drive_letter(buffer)) return go(State::Path, p_);  // file://C:/ is a path: read it again as one
+  u_.host.clear();
+  u_.host_kind = HostKind::Empty;
+  if (!buffer.empty()) {
+    const auto kind = parse_host(buffer, false, u_.host);
+    if (!kind) return fail(kind.error());
+    u_.host_kind = *kind;
+    if (u_.host == "localhost") {
+      u_.host.clear();
+      u_.host_kind = HostKind::Empty;
+    }
+  }
+  go(State::PathStart, q);
+}
+
+void Machine::path_start() {
+  if (u_.special) {
+    go(State::Path, (c() == '/' || c() == '\\') ? p_ + 1 : p_);
+  } else if (c() == '?') {
+    start_query(p_);
+  } else if (c() == '#') {
+    start_fragment(p_);
+  } else if (c() != eof) {
+    go(State::Path, c() == '/' ? p_ + 1 : p_);
+  } else {
+    go(State::Done, p_);
+  }
+}
+
+void Machine::path() {
+  // One segment per visit: encode it onto the path, then undo it if it was "." or "..".
+  std::size_t q = p_;
+  while (q < n_ && !is_slash(s_[q]) && s_[q] != '?' && s_[q] != '#') ++q;
+  const int after = at(q);
+  const bool slash = is_slash(after);
+  const std::size_t segment_start = u_.path.size();
+  const bool path_was_empty = u_.path.empty();
+  u_.path.push_back('/');
+  append_percent_encoded(u_.path, s_.substr(p_, q - p_), EncodeSet::Path);
+  const std::string_view segment = std::string_view(u_.path).substr(segment_start + 1);
+  if (is_double_dot(segment)) {
+    u_.path.resize(segment_start);
+    u_.shorten_path();
+    if (!slash) u_.path.push_back('/');  // "/a/.." is "/", not ""
+  } else if (is_single_dot(segment)) {
+    u_.path.resize(segment_start);
+    if (!slash) u_.path.push_back('/');
+  } else if (u_.is_file() && path_was_empty && is_windows_drive_letter(segment)) {
+    u_.path[segment_start + 2] = ':';  // file:///C|/ is file:///C:/
+  }
+  if (after == '?') {
+    start_query(q);
+  } else if (after == '#') {
+    start_fragment(q);
+  } else if (slash) {
+    go(State::Path, q + 1);
+  } else {
+    go(State::Done, q);
+  }
+}
+
+void Machine::opaque_path() {
+  std::size_t q = p_;
+  std::size_t run = p_;  // start of the bytes not yet copied
+  while (q < n_ && s_[q] != '?' && s_[q] != '#') {
+    const auto ch = static_cast<unsigned char>(s_[q]);
+    if (ch == ' ') {
+      // A space right before the query or fragment is encoded, so that it survives a round trip
+      // (trailing spaces are trimmed from the input).
+      const int next = at(q + 1);
+      if (next == '?' || next == '#') {
+        u_.path.append(s_.substr(run, q - run));
+        u_.path.append("%20");
+        run = q + 1;
+      }
+    } else if (in_set(ch, EncodeSet::C0Control)) {
+      u_.path.append(s_.substr(run, q - run));
+      append_percent_encoded_byte(u_.path, ch);
+      run = q + 1;
+    }
+    ++q;
+  }
+  u_.path.append(s_.substr(run, q - run));
+  if (at(q) == '?') {
+    start_query(q);
+  } else if (at(q) == '#') {
+    start_fragment(q);
+  } else {
+    go(State::Done, q);
+  }
+}
+
+void Machine::query() {
+  const std::size_t hash = s_.find('#', p_);
+  const std::size_t q = hash == std::string_view::npos ? n_ : hash;
+  append_percent_encoded(u_.query, s_.substr(p_, q - p_), u_.special ? EncodeSet::SpecialQuery : EncodeSet::Query);
+  if (q < n_) {
+    start_fragment(q);
+  } else {
+    go(State::Done, q);
+  }
+}
+
+void Machine::fragment() {
+  append_percent_encoded(u_.fragment, s_.substr(p_), EncodeSet::Fragment);
+  go(State::Done, n_);
+}
+
+class Builder {
+ public:
+  static Result<Url> parse(std::string_view raw, const Url* base);
+
+ private:
+  static Result<Url> assemble(const Parts& u);
+};
+
+Result<Url> Builder::parse(std::string_view raw, const Url* base) {
+  if (raw.size() > std::numeric_limits<std::uint32_t>::max()) return Failure(ErrorKind::Overflow);
+  Parts& parts = scratch();
+  parts.reset();
+  const std::string_view input = clean_input(raw, parts.input);
+  if (const auto error = Machine(input, base, parts).run()) return Failure(*error);
+  return assemble(parts);
+}
+
+Result<Url> Builder::assemble(const Parts& u) {
+  const bool credentials = !u.username.empty() || !u.password.empty();
+  const bool has_host = u.host_kind != HostKind::Null;
+  // A path that starts with an empty segment would read as a host; "/." keeps it a path.
+  const bool dot_prefix = !has_host && !u.opaque_path && u.path.size() > 1 && u.path[0] == '/' && u.path[1] == '/';
+
+  std::size_t size = u.scheme.size() + 1 + u.path.size();
+  if (has_host) {
+    size += 2 + u.host.size();
+    if (credentials) size += u.username.size() + 1 + (u.password.empty() ? 0 : u.password.size() + 1);
+    if (u.port != no_port) size += 6;
+  }
+  if (dot_prefix) size += 2;
+  if (u.has_query) size += 1 + u.query.size();
+  if (u.has_fragment) size += 1 + u.fragment.size();
+  if (size >= Url::npos) return Failure(ErrorKind::Overflow);
+
+  Url url;
+  std::string& href = url.href_;
+  href.reserve(size);
+  href.append(u.scheme);
+  url.scheme_end_ = static_cast<std::uint32_t>(href.size());
+  href.push_back(':');
+  if (has_host) href.append("//");
+  auto mark = [&] { return static_cast<std::uint32_t>(href.size()); };
+  url.username_begin_ = mark();
+  if (has_host && credentials) {
+    href.append(u.username);
+    url.username_end_ = mark();
+    if (!u.password.empty()) {
+      href.push_back(':');
+      url.password_begin_ = mark();
+      href.append(u.password);
+    } else {
+      url.password_begin_ = mark();
+    }
+    url.password_end_ = mark();
+    href.push_back('@');
+  } else {
+    url.username_end_ = url.password_begin_ = url.password_end_ = mark();
+  }
+  url.host_begin_ = mark();
+  if (has_host) href.append(u.host);
+  url.host_end_ = mark();
+  if (has_host && u.port != no_port) {
+    href.push_back(':');
+    append_decimal(href, u.port);
+  }
+  if (dot_prefix) href.append("/.");
+  url.path_begin_ = mark();
+  href.append(u.path);
+  if (u.has_query) {
+    url.query_begin_ = mark();
+    href.push_back('?');
+    href.append(u.query);
+  }
+  if (u.has_fragment) {
+    url.fragment_begin_ = mark();
+    href.push_back('#');
+    href.append(u.fragment);
+  }
+  url.port_ = has_host ? u.port : Url::no_port;
+  url.host_kind_ = u.host_kind;
+  url.special_ = u.special;
+  url.opaque_path_ = u.opaque_path;
+  return url;
+}
+
+}  // namespace detail
+
+Result<Url> parse(std::string_view input, const Url* base) { return detail::Builder::parse(input, base); }
+
+Result<Url> parse(std::string_view input, std::string_view base) {
+  auto base_url = detail::Builder::parse(base, nullptr);
+  if (!base_url) return Failure(base_url.error());
+  return detail::Builder::parse(input, &*base_url);
+}
+
+Result<std::string> domain_to_ascii(std::string_view domain) {
+  std::string out;
+  auto kind = detail::parse_host(domain, false, out);
+  if (!kind) return Failure(kind.error());
+  return out;
+}
+
+}  // namespace url

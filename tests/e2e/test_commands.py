@@ -1,0 +1,122 @@
+#!/usr/bin/python3
+"""The page's door: calls through window.__voomiInvoke from the startup page, from app pages and
+from sub-frames, with the replies the page gets and what reaches the desktop."""
+
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from harness import inspector  # noqa: E402
+from harness.testcase import OPTIONS, ProgramTest, main  # noqa: E402
+
+CALL = """window.__voomiInvoke(%s, %s).then(
+    function (value) { return {ok: value}; }, function (error) { return {error: error}; })"""
+
+NOT_ALLOWED = "Command %s not allowed by ACL"
+ONLY_WEB = "Only web and mail links can be opened"
+
+
+def call(page, name, args):
+    import json
+    return page.evaluate(CALL % (json.dumps(name), json.dumps(args)))
+
+
+class Commands(ProgramTest):
+
+    def start_program(self, with_service=True, **service):
+        """The program in its own session, with the inspector on."""
+        self.wait_for_free_port()
+        self.service = self.start_service(**service) if with_service else None
+        self.session = self.start_session()
+        self.inspector = inspector.Inspector(inspector.free_port())
+        self.program = self.session.launch(OPTIONS.binary, name="voomi", env=self.inspector.env)
+
+    def page_at(self, prefix):
+        page = self.inspector.page(lambda url: url.startswith(prefix))
+        self.addCleanup(page.close)
+        return page
+
+    def check_open_url(self, page):
+        cases = [
+            ("mailto:someone@example.com", {"ok": None}, "mailto:someone@example.com"),
+            ("HTTPS://Example.COM/Path?q=1", {"ok": None}, "https://example.com/Path?q=1"),
+            ("tel:+4912345", {"error": ONLY_WEB}, None),
+            ("voomi://week", {"error": ONLY_WEB}, None),
+            ("/week", {"error": "relative URL without a base"}, None),
+        ]
+        for url, reply, opened in cases:
+            before = len(self.session.opened_urls())
+            self.assertEqual(call(page, "open_url", {"url": url}), reply, url)
+            if opened:
+                self.assertEqual(self.session.wait_for_opened(lambda u: u == opened, timeout=10), opened)
+            else:
+                time.sleep(0.3)
+                self.assertEqual(len(self.session.opened_urls()), before, "%s opened nothing" % url)
+
+    def test_open_url_from_the_startup_page_and_from_app_pages(self):
+        self.start_program(with_service=False)  # the startup page stays, offline
+        startup = self.page_at("app://localhost/")
+        startup.wait_until("document.body.classList.contains('offline')")
+        self.check_open_url(startup)
+        for name in ["Open_url", "OPEN_URL", "unknown", "plugin:opener|open_url"]:
+            self.assertEqual(call(startup, name, {"url": "https://example.com/"}), {"error": NOT_ALLOWED % name})
+
+        service = self.start_service()
+        startup.evaluate("document.getElementById('retry').click()")
+        startup.close()  # the inspector serves one connection per page
+        service.wait_for_report(lambda r: r.get("kind") == "page", timeout=30)
+        app = self.page_at(OPTIONS.app_url)
+        app.wait_until("document.readyState === 'complete' && location.href.startsWith(%r)" % OPTIONS.app_url)
+        self.check_open_url(app)
+        self.assertEqual(call(app, "open_url", {}),
+                         {"error": "invalid args `url` for command `open_url`: "
+                                   "command open_url missing required key url"})
+        self.assertEqual(call(app, "open_url", {"url": 5}),
+                         {"error": "invalid args `url` for command `open_url`: "
+                                   "invalid type: integer `5`, expected a string"})
+        self.assertEqual(call(app, "schedule_notifications", {"items": []}), {"ok": None})
+
+    def test_each_frame_is_checked_against_its_own_address(self):
+        http_port = inspector.free_port()
+        self.start_program(http_port=http_port)
+        service = self.service
+        # Another origin: the same host on another port, which the grant does not name.
+        other = self.start_service_on(inspector.free_port())
+        probe = """window.__voomiInvoke('open_url', {url: 'https://example.com/from-' + location.host})
+            .then(function () { return 'ok'; }, function (e) { return String(e); })
+            .then(function (result) { voomiReport('call', {result: result}); });"""
+        for s in (service, other):
+            s.add_probe("call", probe)
+        service.add_page("/app", "<!doctype html><title>frames</title><script src='/voomi-report.js'></script>"
+                                 "<iframe src='/app/frame?probe=call'></iframe>"
+                                 "<iframe src='%s'></iframe>" % other.url("/app/frame?probe=call"))
+
+        same = service.wait_for_report(lambda r: r.get("kind") == "call", timeout=30)
+        self.assertEqual(same["result"], "ok")
+        refused = other.wait_for_report(lambda r: r.get("kind") == "call", timeout=30)
+        self.assertEqual(refused["result"], NOT_ALLOWED % "open_url")
+        self.session.wait_for_opened(lambda u: u == "https://example.com/from-localhost:%d" % OPTIONS.port)
+
+        # A development server on http://localhost, any port, may call.
+        app = self.page_at(OPTIONS.app_url)
+        app.evaluate("location.href = 'http://localhost:%d/page?probe=call'" % http_port)
+        local = service.wait_for_report(lambda r: r.get("kind") == "call" and r["href"].startswith("http:"),
+                                        timeout=30)
+        self.assertEqual(local["result"], "ok")
+        time.sleep(0.3)
+        self.assertEqual([u for u in self.session.opened_urls() if "from-" in u],
+                         ["https://example.com/from-localhost:%d" % OPTIONS.port,
+                          "https://example.com/from-localhost:%d" % http_port])
+
+    def start_service_on(self, port):
+        from voomi_service import StandInService
+        service = StandInService(OPTIONS.cert_dir / "cert.pem", OPTIONS.cert_dir / "key.pem", port=port)
+        service.start()
+        self.addCleanup(service.stop)
+        return service
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,87 @@
+#!/usr/bin/python3
+"""The startup page: the offline notice, "Try again", and the hand-over to the web application."""
+
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from harness import flatten, screen  # noqa: E402
+from harness.testcase import ProgramTest, main  # noqa: E402
+
+OFFLINE_HEADING = "You\u2019re offline"
+OFFLINE_TEXT = "Voomi needs the internet to load your tasks."
+RETRY_LABEL = "Try again"
+
+
+class StartupPage(ProgramTest):
+
+    def test_offline_notice_then_try_again_hands_over_to_the_app(self):
+        self.wait_for_free_port()
+        session = self.start_session()
+        program = self.launch(session)
+        window = session.wait_for_window("Voomi", pid=program.pid)
+        self.assertEqual(session.wait_for_geometry(window).size, (1240, 820))
+
+        view = session.wait_for_view(window, screen.OFFLINE)
+        # Icon, heading, paragraph and button stack down the centre column.
+        self.assertEqual(len(view.text_lines), 2, "heading and paragraph between icon and button")
+        self.assertLess(view.icon.bottom, view.text_lines[0].top)
+        self.assertLess(view.text_lines[-1].bottom, view.button.top)
+
+        # What the notice says, as a screen reader reads it.
+        nodes = flatten(session.accessible_tree(pid=program.pid))
+        shown = {(n["role"], n["name"] or n["text"]) for n in nodes if n["showing"]}
+        self.assertIn(("heading", OFFLINE_HEADING), shown)
+        self.assertIn(("paragraph", OFFLINE_TEXT), shown)
+        self.assertIn(("push button", RETRY_LABEL), shown)
+        retry = next(n for n in nodes if n["role"] == "push button" and n["name"] == RETRY_LABEL)
+        x, y, w, h = retry["extents"]
+        self.assertLessEqual(abs(x + w // 2 - view.button.centre[0]), 4, "button found on screen")
+        self.assertLessEqual(abs(y + h // 2 - view.button.centre[1]), 4, "button found on screen")
+
+        # The notice waits for the user: starting the service alone changes nothing.
+        service = self.start_service()
+        time.sleep(1.5)
+        self.assertEqual(service.requests(), [], "no check without a click")
+
+        session.click(*view.button.centre)
+        page = service.wait_for_report(lambda r: r["kind"] == "page")
+        frame = service.wait_for_report(lambda r: r["kind"] == "frame")
+        session.wait_for_view(window, screen.APP)
+
+        self.assertEqual(page["href"], self.app_url)
+        self.assertEqual(page["history_length"], 1, "the startup page is not in the back history")
+        self.assertEqual((page["voomi_url_type"], page["voomi_url"]), ("string", self.app_url))
+        self.assertEqual((frame["voomi_url_type"], frame["voomi_url"]), ("undefined", None))
+
+    def test_online_start_goes_to_the_app(self):
+        self.assert_starts_on_the_app(status=200)
+
+    def test_server_error_counts_as_reachable(self):
+        # The check cannot see the status of its opaque answer, so an error page still hands over.
+        self.assert_starts_on_the_app(status=500)
+
+    def test_icon_alone_while_the_check_waits(self):
+        service = self.start_service(delay=3)  # a slow network: the check is still out
+        session = self.start_session()
+        program = self.launch(session)
+        window = session.wait_for_window("Voomi", pid=program.pid)
+        session.wait_for_view(window, screen.CHECKING, timeout=3)
+        session.wait_for_view(window, screen.APP, timeout=30)
+        self.assertEqual(service.wait_for_report(lambda r: r["kind"] == "page")["href"],
+                         self.app_url)
+
+    def assert_starts_on_the_app(self, status):
+        service = self.start_service(status=status)
+        session = self.start_session()
+        program = self.launch(session)
+        window = session.wait_for_window("Voomi", pid=program.pid)
+        page = service.wait_for_report(lambda r: r["kind"] == "page")
+        self.assertEqual(page["href"], self.app_url)
+        self.assertEqual(page["history_length"], 1)
+        session.wait_for_view(window, screen.APP)
+
+if __name__ == "__main__":
+    main()

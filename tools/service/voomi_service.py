@@ -1,0 +1,528 @@
+#!/usr/bin/python3
+"""The local stand-in for the hosted Voomi service.
+
+It answers the routes the local variant of the program loads (https on loopback, with the throwaway
+certificate of make-cert.sh) and collects the reports that its pages post back, so that a test can
+see what the page saw: its address, `window.__VOOMI_URL__`, the back history.
+
+Use it as a script:
+
+    voomi_service.py --cert DIR/cert.pem --key DIR/key.pem [--port 47443] [--status 500]
+                     [--bind 127.0.0.1 --bind ::1] [--http-port 47480] [--delay 3]
+
+or from Python:
+
+    with StandInService(cert, key, port=47443) as service:
+        report = service.wait_for_report(lambda r: r["kind"] == "page", timeout=20)
+
+Routes of the https listener:
+  /app, /app/...        the app page (status and delay as configured), /app/frame its sub-frame
+  /, /support           simple pages of the site
+  POST /report          a JSON report from a page; GET /reports lists them, GET /requests the log
+  /voomi-report.js      the report helper every page loads (window.voomiReport(kind, extra))
+  /probe/NAME.js        a script added with add_probe(NAME, js); app pages load it with ?probe=NAME
+  anything added with add_page(path, html)
+The optional plain-http listener (127.0.0.1 only) serves "another origin": every path is a small
+page that reports with kind "other".
+"""
+
+from __future__ import annotations
+
+import argparse
+import errno
+import html
+import http.server
+import json
+import signal
+import socket
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+from dataclasses import dataclass, field
+from typing import Callable, Iterable
+
+DEFAULT_PORT = 47443
+DEFAULT_BINDS = ("127.0.0.1", "::1")
+BAND_COLOUR = "#2f6fdf"  # the app page's header band, which screenshots look for
+EXTERNAL_URL = "https://example.com/external"
+EXTERNAL_BLANK_URL = "https://example.com/new-window"
+MAILTO_URL = "mailto:help@example.com?subject=Voomi"
+
+REPORT_JS = r"""
+(function () {
+  // Posts what this page sees to the service; keepalive lets it finish while the page moves on.
+  function voomiReport(kind, extra) {
+    var body = {
+      kind: kind,
+      href: location.href,
+      voomi_url: window.__VOOMI_URL__ ?? null,
+      voomi_url_type: typeof window.__VOOMI_URL__,
+      history_length: history.length,
+      title: document.title
+    };
+    if (extra) { for (var k in extra) { body[k] = extra[k]; } }
+    return fetch('/report', {
+      method: 'POST', keepalive: true, cache: 'no-store',
+      headers: {'Content-Type': 'application/json'}, body: JSON.stringify(body)
+    }).catch(function () {});
+  }
+  Object.defineProperty(window, 'voomiReport', {value: voomiReport});
+  var kind = document.documentElement.getAttribute('data-report-kind');
+  if (kind) {
+    if (document.readyState === 'complete') { voomiReport(kind); }
+    else { window.addEventListener('load', function () { voomiReport(kind); }); }
+  }
+})();
+"""
+
+STYLE = """
+  * { box-sizing: border-box; }
+  body { margin: 0; font: 15px/1.45 system-ui, sans-serif; color: #1d2430; background: #ffffff; }
+  header { background: %(band)s; color: #ffffff; padding: 14px 24px; display: flex;
+           align-items: baseline; gap: 16px; }
+  header h1 { margin: 0; font-size: 20px; font-weight: 700; }
+  header .route { font-family: monospace; font-size: 14px; opacity: 0.9; }
+  main { padding: 20px 24px; display: grid; gap: 24px;
+         grid-template-columns: minmax(240px, 1fr) 2fr; }
+  nav ul { list-style: none; margin: 0; padding: 0; }
+  nav li { margin: 0 0 8px; }
+  nav a { color: #1f5fc8; text-decoration: none; }
+  nav a:hover { text-decoration: underline; }
+  .muted { color: #667085; font-size: 13px; }
+  iframe { width: 100%%; height: 220px; border: 1px solid #d0d5dd; border-radius: 8px; }
+""" % {"band": BAND_COLOUR}
+
+
+def _page(title: str, kind: str, body: str, head: str = "") -> str:
+    return (
+        "<!doctype html>\n<html lang=\"en\" data-report-kind=\"%s\"><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+        "<title>%s</title><style>%s</style>%s</head>\n<body>%s</body></html>\n"
+        % (html.escape(kind), html.escape(title), STYLE, head, body)
+    )
+
+
+def _probe_tags(query: dict[str, list[str]]) -> str:
+    return "".join(
+        '<script src="/probe/%s.js"></script>' % urllib.parse.quote(name, safe="")
+        for name in query.get("probe", [])
+    )
+
+
+def app_page(route: str, query: dict[str, list[str]]) -> str:
+    links = [
+        ("link-app", "/app", "Home"),
+        ("link-tasks", "/app/tasks", "Tasks"),
+        ("link-settings", "/app/settings/profile", "Settings"),
+        ("link-site", "/", "Voomi site"),
+        ("link-support", "/support", "Support"),
+        ("link-external", EXTERNAL_URL, "An external site"),
+    ]
+    items = "".join(
+        '<li><a id="%s" href="%s">%s</a></li>' % (i, html.escape(href), html.escape(text))
+        for i, href, text in links
+    )
+    items += '<li><a id="link-blank" href="%s" target="_blank">Opens a new window</a></li>' % (
+        html.escape(EXTERNAL_BLANK_URL))
+    items += '<li><a id="link-mailto" href="%s">Write to us</a></li>' % html.escape(MAILTO_URL)
+    body = (
+        '<header id="band"><h1>Voomi (local)</h1><span class="route" id="route">%s</span></header>'
+        '<main><nav><ul>%s</ul><p class="muted">The local stand-in for the Voomi service.</p></nav>'
+        '<section><p class="muted">A sub-frame of this page:</p>'
+        '<iframe id="frame" src="/app/frame" title="frame"></iframe></section></main>'
+        % (html.escape(route), items)
+    )
+    return _page("Voomi (local)", "page", body,
+                 '<script src="/voomi-report.js"></script>' + _probe_tags(query))
+
+
+def frame_page(query: dict[str, list[str]]) -> str:
+    body = '<p style="margin:12px">The frame of the app page.</p>'
+    return _page("Voomi frame", "frame", body,
+                 '<script src="/voomi-report.js"></script>' + _probe_tags(query))
+
+
+def site_page(title: str, text: str) -> str:
+    body = ('<header><h1>%s</h1></header>'
+            '<main><p>%s</p><p><a href="/app">Open the app</a></p></main>'
+            % (html.escape(title), html.escape(text)))
+    return _page(title, "site", body, '<script src="/voomi-report.js"></script>')
+
+
+def other_origin_page(path: str, query: dict[str, list[str]]) -> str:
+    body = ('<main><h1>Another site</h1><p>%s</p></main>' % html.escape(path))
+    return _page("Another site", "other", body,
+                 '<script src="/voomi-report.js"></script>' + _probe_tags(query))
+
+
+@dataclass
+class Page:
+    body: bytes
+    status: int = 200
+    content_type: str = "text/html; charset=utf-8"
+    headers: dict[str, str] = field(default_factory=dict)
+    delay: float = 0.0  # seconds to wait before answering
+
+
+class _Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "VoomiStandIn/1"
+    timeout = 30  # an idle keep-alive connection gives its thread back after this
+
+    service: "StandInService"  # set on the subclass made per listener
+    listener: str
+
+    def log_message(self, format: str, *args: object) -> None:  # noqa: A002 (base signature)
+        if self.service.verbose:
+            sys.stderr.write("[%s] %s\n" % (self.listener, format % args))
+
+    def _send(self, page: Page, head_only: bool = False) -> None:
+        self.send_response(page.status)
+        self.send_header("Content-Type", page.content_type)
+        self.send_header("Content-Length", str(len(page.body)))
+        self.send_header("Cache-Control", "no-store")
+        for k, v in page.headers.items():
+            self.send_header(k, v)
+        self.end_headers()
+        if not head_only:
+            self.wfile.write(page.body)
+
+    def do_HEAD(self) -> None:  # noqa: N802 (http.server naming)
+        self._get(head_only=True)
+
+    def do_GET(self) -> None:  # noqa: N802
+        self._get(head_only=False)
+
+    def _get(self, head_only: bool) -> None:
+        self.service._log_request(self.command, self.path, self.listener)
+        page = self.service._route(self.listener, self.path)
+        if page.delay > 0:
+            time.sleep(page.delay)
+        self._send(page, head_only)
+
+    def do_POST(self) -> None:  # noqa: N802
+        self.service._log_request(self.command, self.path, self.listener)
+        length = int(self.headers.get("Content-Length") or 0)
+        data = self.rfile.read(length) if length > 0 else b""
+        path = urllib.parse.urlsplit(self.path).path
+        if path != "/report":
+            self._send(Page(b"not found\n", 404, "text/plain"))
+            return
+        try:
+            report = json.loads(data.decode("utf-8"))
+            if not isinstance(report, dict):
+                raise ValueError("a report is a JSON object")
+        except (ValueError, UnicodeDecodeError) as e:
+            self._send(Page(("bad report: %s\n" % e).encode(), 400, "text/plain"))
+            return
+        report.setdefault("_listener", self.listener)
+        report.setdefault("_received", time.time())
+        self.service._add_report(report)
+        self._send(Page(b"", 204, "text/plain"))
+
+
+class _Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    block_on_close = False  # keep-alive connections are closed by stop(), not waited for
+
+    def __init__(self, address: tuple, handler: type, family: int,
+                 context: ssl.SSLContext | None) -> None:
+        self.address_family = family
+        self.context = context
+        self.connections: set[socket.socket] = set()
+        self.connections_lock = threading.Lock()
+        super().__init__(address, handler, bind_and_activate=False)
+        if family == socket.AF_INET6:
+            self.socket.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 1)
+        try:
+            self.server_bind()
+            self.server_activate()
+        except OSError:
+            self.server_close()
+            raise
+
+    def server_bind(self) -> None:
+        # Bind without the reverse name look-up of HTTPServer.server_bind.
+        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.socket.bind(self.server_address)
+        self.server_address = self.socket.getsockname()
+        self.server_name = "localhost"
+        self.server_port = self.server_address[1]
+
+    def finish_request(self, request: socket.socket, client_address: tuple) -> None:
+        # The TLS handshake runs here, in the connection's own thread, so that a slow or broken
+        # client never stalls the accepting loop.
+        conn = request
+        with self.connections_lock:
+            self.connections.add(conn)
+        try:
+            if self.context is not None:
+                request.settimeout(10)
+                conn = self.context.wrap_socket(request, server_side=True)
+                conn.settimeout(None)
+                with self.connections_lock:
+                    self.connections.discard(request)
+                    self.connections.add(conn)
+            super().finish_request(conn, client_address)
+        except (ssl.SSLError, OSError):
+            pass
+        finally:
+            with self.connections_lock:
+                self.connections.discard(conn)
+            if conn is not request:  # the TLS socket owns the descriptor now
+                self.shutdown_request(conn)
+
+    def handle_error(self, request: object, client_address: tuple) -> None:
+        # A client that goes away mid-answer is normal for a browser; say nothing.
+        pass
+
+    def close_connections(self) -> None:
+        with self.connections_lock:
+            conns = list(self.connections)
+        for c in conns:
+            try:
+                c.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+
+class StandInService:
+    """The stand-in service: an https listener on loopback, optionally a plain-http one."""
+
+    def __init__(self, cert: str, key: str, port: int = DEFAULT_PORT,
+                 bind: Iterable[str] | None = None, status: int = 200,
+                 http_port: int | None = None, delay: float = 0.0,
+                 verbose: bool = False) -> None:
+        self.cert = str(cert)
+        self.key = str(key)
+        self.port = int(port)
+        self.bind = tuple(bind) if bind else DEFAULT_BINDS
+        self.status = int(status)
+        self.delay = float(delay)  # app pages answer this much later: a slow network
+        self.http_port = http_port
+        self.verbose = verbose
+        self._lock = threading.Condition()
+        self._reports: list[dict] = []
+        self._requests: list[dict] = []
+        self._pages: dict[tuple[str, str], Page] = {}
+        self._probes: dict[str, str] = {}
+        self._servers: list[_Server] = []
+        self._threads: list[threading.Thread] = []
+        self.addresses: list[tuple[str, int]] = []
+        self._chose_port = False  # port 0 asked the system for one; stop() gives it back
+
+    # --- lifetime -----------------------------------------------------------------------------
+    def start(self) -> "StandInService":
+        if self._servers:
+            return self
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(self.cert, self.key)
+        context.set_alpn_protocols(["http/1.1"])
+        try:
+            for host in self.bind:
+                family = socket.AF_INET6 if ":" in host else socket.AF_INET
+                try:
+                    port = self._listen("https", host, self.port, family, context)
+                except OSError as e:
+                    # ::1 is a convenience (localhost may resolve to it); the first address is not.
+                    # With a port of the system's choosing, the other address may have it taken.
+                    taken = self._chose_port and e.errno == errno.EADDRINUSE
+                    if host == self.bind[0] or not (e.errno in _UNAVAILABLE_ERRNOS or taken):
+                        raise
+                    continue
+                if self.port == 0:
+                    self.port, self._chose_port = port, True
+            if self.http_port is not None:
+                self._listen("http", "127.0.0.1", int(self.http_port), socket.AF_INET, None)
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def _listen(self, listener: str, host: str, port: int, family: int,
+                context: ssl.SSLContext | None) -> int:
+        handler = type("Handler", (_Handler,), {"service": self, "listener": listener})
+        server = _Server((host, port), handler, family, context)
+        if listener == "http" and self.http_port == 0:
+            self.http_port = server.server_port
+        thread = threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.1},
+                                  name="voomi-service-%s-%s" % (listener, host), daemon=True)
+        thread.start()
+        self._servers.append(server)
+        self._threads.append(thread)
+        self.addresses.append((host, server.server_port))
+        return server.server_port
+
+    def stop(self) -> None:
+        for server in self._servers:
+            server.shutdown()
+            server.close_connections()
+            server.server_close()
+        for thread in self._threads:
+            thread.join(timeout=5)
+        self._servers.clear()
+        self._threads.clear()
+        self.addresses.clear()
+        if self._chose_port:
+            self.port, self._chose_port = 0, False
+
+    def __enter__(self) -> "StandInService":
+        return self.start()
+
+    def __exit__(self, *exc: object) -> None:
+        self.stop()
+
+    # --- what tests use -----------------------------------------------------------------------
+    def url(self, path: str = "/app") -> str:
+        return "https://localhost:%d%s" % (self.port, path)
+
+    def other_origin_url(self, path: str = "/") -> str:
+        if self.http_port is None:
+            raise RuntimeError("the service was started without http_port")
+        return "http://127.0.0.1:%d%s" % (self.http_port, path)
+
+    def add_page(self, path: str, body: str | bytes, status: int = 200,
+                 content_type: str = "text/html; charset=utf-8",
+                 headers: dict[str, str] | None = None, listener: str = "https") -> None:
+        """Serves `body` at `path` (without query) on `listener` ("https", "http" or "any").
+        A page's own script can call window.voomiReport(kind, extra) after loading
+        /voomi-report.js."""
+        data = body.encode("utf-8") if isinstance(body, str) else body
+        page = Page(data, status, content_type, dict(headers or {}))
+        with self._lock:
+            for name in (("https", "http") if listener == "any" else (listener,)):
+                self._pages[(name, path)] = page
+
+    def add_probe(self, name: str, script: str) -> None:
+        """Adds /probe/NAME.js; a page loaded with ?probe=NAME runs it after the report helper."""
+        with self._lock:
+            self._probes[name] = script
+
+    def reports(self) -> list[dict]:
+        with self._lock:
+            return [dict(r) for r in self._reports]
+
+    def requests(self) -> list[str]:
+        """The paths (with query) asked for, in order."""
+        with self._lock:
+            return [r["path"] for r in self._requests]
+
+    def request_log(self) -> list[dict]:
+        with self._lock:
+            return [dict(r) for r in self._requests]
+
+    def clear(self) -> None:
+        with self._lock:
+            self._reports.clear()
+            self._requests.clear()
+
+    def wait_for_report(self, predicate: Callable[[dict], bool] = lambda r: True,
+                        timeout: float = 20.0) -> dict:
+        """The first report (oldest first) for which predicate holds; waits for one until timeout
+        and raises TimeoutError then."""
+        deadline = time.monotonic() + timeout
+        with self._lock:
+            seen = 0
+            while True:
+                for r in self._reports[seen:]:
+                    if predicate(r):
+                        return dict(r)
+                seen = len(self._reports)
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise TimeoutError("no matching report within %.0f s; reports: %s"
+                                       % (timeout, json.dumps(self._reports)))
+                self._lock.wait(left)
+
+    # --- inside ---------------------------------------------------------------------------------
+    def _log_request(self, method: str, path: str, listener: str) -> None:
+        with self._lock:
+            self._requests.append({"method": method, "path": path, "listener": listener,
+                                   "time": time.time()})
+
+    def _add_report(self, report: dict) -> None:
+        with self._lock:
+            self._reports.append(report)
+            self._lock.notify_all()
+
+    def _route(self, listener: str, raw_path: str) -> Page:
+        parts = urllib.parse.urlsplit(raw_path)
+        path = parts.path
+        query = urllib.parse.parse_qs(parts.query)
+        with self._lock:
+            added = self._pages.get((listener, path))
+            probes = dict(self._probes)
+        if added is not None:
+            return added
+        if path == "/voomi-report.js":
+            return Page(REPORT_JS.encode(), 200, "text/javascript; charset=utf-8")
+        if path.startswith("/probe/") and path.endswith(".js"):
+            name = urllib.parse.unquote(path[len("/probe/"):-len(".js")])
+            if name in probes:
+                return Page(probes[name].encode(), 200, "text/javascript; charset=utf-8")
+            return _not_found()
+        if path == "/reports":
+            return _json(self.reports())
+        if path == "/requests":
+            return _json(self.request_log())
+        if listener == "http":
+            return Page(other_origin_page(path, query).encode())
+        if path == "/app/frame":
+            return Page(frame_page(query).encode(), self.status, delay=self.delay)
+        if path == "/app" or path.startswith("/app/"):
+            return Page(app_page(path, query).encode(), self.status, delay=self.delay)
+        if path == "/":
+            return Page(site_page("Voomi", "The Voomi site (local).").encode())
+        if path == "/support":
+            return Page(site_page("Voomi support", "Help for Voomi (local).").encode())
+        return _not_found()
+
+
+_UNAVAILABLE_ERRNOS = {errno.EAFNOSUPPORT, errno.EADDRNOTAVAIL}  # no IPv6 loopback here
+
+
+def _json(value: object) -> Page:
+    return Page(json.dumps(value).encode(), 200, "application/json")
+
+
+def _not_found() -> Page:
+    return Page(b"<!doctype html><title>Not found</title><p>Not found.</p>\n", 404)
+
+
+def main(argv: list[str] | None = None) -> int:
+    p = argparse.ArgumentParser(description="The local stand-in for the Voomi service.")
+    p.add_argument("--port", type=int, default=DEFAULT_PORT)
+    p.add_argument("--cert", required=True, help="cert.pem of make-cert.sh")
+    p.add_argument("--key", required=True, help="key.pem of make-cert.sh")
+    p.add_argument("--bind", action="append", help="address to listen on (repeatable); "
+                   "default 127.0.0.1 and ::1 where there is one")
+    p.add_argument("--status", type=int, default=200, help="HTTP status of the app pages")
+    p.add_argument("--delay", type=float, default=0.0,
+                   help="seconds the app pages take to answer")
+    p.add_argument("--http-port", type=int, help="also serve another origin over plain http "
+                   "on 127.0.0.1 at this port")
+    p.add_argument("--verbose", action="store_true", help="log every request to stderr")
+    args = p.parse_args(argv)
+
+    service = StandInService(args.cert, args.key, port=args.port, bind=args.bind,
+                             status=args.status, http_port=args.http_port, delay=args.delay,
+                             verbose=args.verbose)
+    service.start()
+    stop = threading.Event()
+    for sig in (signal.SIGINT, signal.SIGTERM):
+        signal.signal(sig, lambda *_: stop.set())
+    for host, port in service.addresses:
+        scheme = "http" if port == service.http_port else "https"
+        shown = "[%s]" % host if ":" in host else host
+        print("listening on %s://%s:%d" % (scheme, shown, port), flush=True)
+    try:
+        stop.wait()
+    finally:
+        service.stop()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
