@@ -1,6 +1,7 @@
 # Run as a script at build time:
 #   cmake -DOUTPUT=<file.cpp> -DWORK_DIR=<dir> -DAPP_URL=<url> -DFILE_LIST=<list.cmake> -P EmbedFiles.cmake
-# where the list file sets FILES to "<key>|<path>|<type>;...".
+# where the list file sets FILES to "<key>|<path>|<type>|<served>;..." (<served>: 1 when the local
+# origin serves the file, 0 for files the program only uses itself).
 # Writes a translation unit holding each file gzip-compressed, with its key, content type and
 # decompressed size. "@VOOMI_APP_URL@" in text files is replaced by the variant's application
 # address first.
@@ -15,6 +16,12 @@ foreach(spec IN LISTS FILES)
   list(GET parts 0 key)
   list(GET parts 1 path)
   list(GET parts 2 type)
+  list(GET parts 3 served)
+  if(served)
+    set(served "true")
+  else()
+    set(served "false")
+  endif()
   get_filename_component(name "${path}" NAME)
   set(staged "${WORK_DIR}/${name}")
   if(type MATCHES "^text/")
@@ -36,7 +43,7 @@ foreach(spec IN LISTS FILES)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){24})" "\\1\n    " bytes "${bytes}")
   string(APPEND arrays "constexpr std::uint8_t kFile${index}[${compressed}] = {\n    ${bytes}};\n")
-  string(APPEND entries "    {\"${key}\", \"${type}\", kFile${index}, ${size}},\n")
+  string(APPEND entries "    {\"${key}\", \"${type}\", kFile${index}, ${size}, ${served}},\n")
   math(EXPR index "${index} + 1")
 endforeach()
 

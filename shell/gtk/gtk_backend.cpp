@@ -88,6 +88,29 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
   }
 }
 
+// A main-frame load decided at its response that failed before any response (the other site is
+// unreachable): it is put to the navigation policy now, so that an address that does not belong
+// in the window still goes to the default handler instead of an error page.
+gboolean load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+  auto* window = static_cast<NativeWindow*>(data);
+  if (!uri || !window->options.on_navigation) return FALSE;
+  if (error && (error->domain == WEBKIT_POLICY_ERROR ||
+                (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED)))
+    return FALSE;
+  if (!decided_at_response(scheme_of(uri))) return FALSE;
+  return window->options.on_navigation(uri) == NavigationDecision::Cancel ? TRUE : FALSE;
+}
+
+void set_default_icon(const std::vector<std::uint8_t>& png) {
+  if (png.empty()) return;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (!loader) return;
+  if (gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
+    if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_default_icon(icon);
+  }
+  g_object_unref(loader);
+}
+
 gboolean user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
   auto* window = static_cast<NativeWindow*>(data);
   if (g_strcmp0(webkit_user_message_get_name(message), bridge::kCallMessage) != 0) return FALSE;
@@ -255,6 +278,7 @@ void GtkBackend::post(std::function<void()> task) {
 void GtkBackend::on_startup() {
   // The program keeps running with its window hidden, until it is asked to quit.
   g_application_hold(G_APPLICATION(app_));
+  set_default_icon(runtime_->context().window_icon);
   if (menubar_model_) gtk_application_set_menubar(app_, menubar_model_);
   menu_bar_->install(app_);
 }
@@ -426,6 +450,7 @@ Status GtkBackend::create_window(const WindowOptions& options) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), native.get());
   g_signal_connect(view, "create", G_CALLBACK(create_web_view), native.get());
   g_signal_connect(view, "user-message-received", G_CALLBACK(user_message), native.get());
+  g_signal_connect(view, "load-failed", G_CALLBACK(load_failed), native.get());
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
   struct DeleteTarget {

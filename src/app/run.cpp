@@ -13,6 +13,7 @@
 #include "reminders/delivery.hpp"
 #include "reminders/reminders.hpp"
 #include "window/commands.hpp"
+#include "window/embedded_files.hpp"
 #include "window/injected_script.hpp"
 #include "window/main_window.hpp"
 
@@ -34,6 +35,7 @@ shell::Context make_context(const Config& config) {
   context.deep_link_schemes = config.deep_link_schemes;
   context.grant = make_grant(config.service_host);
   context.trusted_certificate = config.trusted_certificate;
+  context.window_icon = window::window_icon();
   return context;
 }
 

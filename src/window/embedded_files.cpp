@@ -1,5 +1,7 @@
 #include "window/embedded_files.hpp"
 
+#include <algorithm>
+
 #include "app/config.hpp"
 #include "compress/gzip.hpp"
 
@@ -15,12 +17,21 @@ std::optional<shell::Asset> find_embedded(std::span<const EmbeddedEntry> entries
   return std::nullopt;
 }
 
+std::vector<std::uint8_t> window_icon() {
+  auto icon = find_embedded(embedded_entries(), "/icons/32x32.png");
+  return icon ? std::move(icon->bytes) : std::vector<std::uint8_t>{};
+}
+
 }  // namespace voomi::window
 
 namespace voomi::app {
 
 std::optional<shell::Asset> embedded_file(std::string_view key) {
-  return window::find_embedded(window::embedded_entries(), key);
+  auto entries = window::embedded_entries();
+  auto served = std::find_if(entries.begin(), entries.end(),
+                             [&](const window::EmbeddedEntry& entry) { return entry.served && entry.key == key; });
+  if (served == entries.end()) return std::nullopt;
+  return window::find_embedded(std::span(served, 1), key);
 }
 
 }  // namespace voomi::app

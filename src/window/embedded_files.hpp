@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "shell/context.hpp"
 
@@ -15,6 +16,7 @@ struct EmbeddedEntry {
   std::string_view content_type;
   std::span<const std::uint8_t> compressed;
   std::size_t size;  // decompressed
+  bool served;       // served under the local origin (the startup page's files)
 };
 
 // The executable's table, generated at build time.
@@ -22,5 +24,8 @@ std::span<const EmbeddedEntry> embedded_entries();
 
 // Looks a key up in `entries` and decompresses it; nothing for an unknown key or damaged data.
 std::optional<shell::Asset> find_embedded(std::span<const EmbeddedEntry> entries, std::string_view key);
+
+// The default icon of the program's windows (32 x 32 PNG); empty when it is missing.
+std::vector<std::uint8_t> window_icon();
 
 }  // namespace voomi::window

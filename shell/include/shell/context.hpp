@@ -35,6 +35,8 @@ struct Context {
   std::vector<std::string> deep_link_schemes;
   Grant grant;
   std::optional<TrustedCertificate> trusted_certificate;
+  // PNG of the default icon of windows that set none; empty for the platform's default.
+  std::vector<std::uint8_t> window_icon;
 };
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 
 #include "app/config.hpp"
 #include "app/version.hpp"
+#include "window/embedded_files.hpp"
 
 namespace voomi::app {
 namespace {
@@ -91,8 +92,18 @@ TEST(EmbeddedFiles, ServesThePageAndTheIconDecompressed) {
 
 TEST(EmbeddedFiles, OtherKeysYieldNothing) {
   for (const char* key : {"", "/", "index.html", "/index.htm", "/INDEX.HTML", "/icon.png/", "/../index.html",
-                          "/favicon.ico", "/splash/index.html"})
+                          "/favicon.ico", "/splash/index.html", "/icons/32x32.png"})
     EXPECT_FALSE(embedded_file(key)) << key;
+}
+
+TEST(EmbeddedFiles, WindowIconIsA32PixelRgbaPng) {
+  auto icon = window::window_icon();
+  ASSERT_GT(icon.size(), 26u);
+  EXPECT_EQ(icon[1], 'P');
+  EXPECT_EQ(icon[19], 32);  // width
+  EXPECT_EQ(icon[23], 32);  // height
+  EXPECT_EQ(icon[24], 8);   // bits per channel
+  EXPECT_EQ(icon[25], 6);   // RGBA: 32 x 32 x 4 = 4096 bytes of pixels
 }
 
 }  // namespace
