@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (store->pending() != pending) fault("a failed call changed the reminders");
     if (recorder.opened.size() != opened) fault("a failed call opened an address");
     for (auto i = logged; i < recorder.log.size(); ++i)
-      if (recorder.log[i].starts_with("tray.") || recorder.log[i].starts_with("window.")) fault("a failed call changed a window or the tray");
+      if (recorder.log[i].starts_with("tray.") || recorder.log[i].starts_with("window."))
+        fault("a failed call changed a window or the tray");
   }
   if (!local && reply) fault("a call from another site was admitted");
   // Keep the record small across millions of runs.

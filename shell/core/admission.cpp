@@ -21,8 +21,7 @@ bool remote_matches(const RemotePattern& pattern, const std::string& address) {
   auto parsed = url::parse(address);
   if (!parsed) return false;
   if (parsed->scheme() != pattern.scheme || parsed->hostname() != pattern.host) return false;
-  if (pattern.port.empty() ? parsed->port_number().has_value()
-                           : pattern.port != "*" && parsed->port() != pattern.port)
+  if (pattern.port.empty() ? parsed->port_number().has_value() : pattern.port != "*" && parsed->port() != pattern.port)
     return false;
   return glob::matches(pattern.path, parsed->pathname());
 }

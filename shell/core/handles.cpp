@@ -88,8 +88,8 @@ Status Window::load_url(const std::string& url) const {
   return runtime_->request([label = label_, url](Backend& b) { return b.load_url(label, url); });
 }
 
-#define SHELL_WINDOW_QUERY(type, name)                                                     \
-  Result<type> Window::name() const {                                                      \
+#define SHELL_WINDOW_QUERY(type, name)                                                    \
+  Result<type> Window::name() const {                                                     \
     return runtime_->query<type>([label = label_](Backend& b) { return b.name(label); }); \
   }
 SHELL_WINDOW_QUERY(Size, inner_size)
@@ -121,7 +121,8 @@ Status Window::set_fullscreen(bool fullscreen) const {
 
 // ---- Tray ----
 
-Tray::Tray(std::shared_ptr<detail::Runtime> runtime, std::string id) : runtime_(std::move(runtime)), id_(std::move(id)) {}
+Tray::Tray(std::shared_ptr<detail::Runtime> runtime, std::string id)
+    : runtime_(std::move(runtime)), id_(std::move(id)) {}
 
 Status Tray::set_menu(Menu menu) const {
   return runtime_->request([id = id_, menu = std::move(menu)](Backend& b) { return b.set_tray_menu(id, menu); });
@@ -183,8 +184,8 @@ Builder& Builder::on_window_event(WindowEventHandler handler) {
 }
 
 Result<App> Builder::build(Context context) {
-  auto runtime = std::make_shared<detail::Runtime>(std::move(*registrations_), std::move(context),
-                                                   detail::make_backend());
+  auto runtime =
+      std::make_shared<detail::Runtime>(std::move(*registrations_), std::move(context), detail::make_backend());
   registrations_ = std::make_unique<detail::Registrations>();
   Menu app_menu;
   if (const auto& builder = runtime->registrations().menu_builder) {

@@ -9,9 +9,8 @@ namespace shell {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kModifiers = {"CmdOrCtrl", "CommandOrControl", "Cmd", "Command",
-                                                        "Ctrl",      "Control",          "Alt", "Shift",
-                                                        "Super"};
+constexpr std::array<std::string_view, 9> kModifiers = {
+    "CmdOrCtrl", "CommandOrControl", "Cmd", "Command", "Ctrl", "Control", "Alt", "Shift", "Super"};
 
 bool is_key(std::string_view key) {
   if (key.size() == 1) return std::isprint(static_cast<unsigned char>(key[0])) && key[0] != ' ';
@@ -23,9 +22,9 @@ bool is_key(std::string_view key) {
     }
     return number >= 1 && number <= 24;
   }
-  static constexpr std::array<std::string_view, 14> kNamed = {
-      "Space", "Tab", "Enter", "Return", "Escape", "Backspace", "Delete", "Up", "Down", "Left", "Right",
-      "Home", "End", "Plus"};
+  static constexpr std::array<std::string_view, 14> kNamed = {"Space",     "Tab",    "Enter", "Return", "Escape",
+                                                              "Backspace", "Delete", "Up",    "Down",   "Left",
+                                                              "Right",     "Home",   "End",   "Plus"};
   return std::find(kNamed.begin(), kNamed.end(), key) != kNamed.end();
 }
 

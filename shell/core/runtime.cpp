@@ -19,9 +19,7 @@ Result<bool> Backend::is_fullscreen(const std::string&) { return std::unexpected
 Result<bool> Backend::is_decorated(const std::string&) { return std::unexpected(unsupported()); }
 Result<bool> Backend::is_resizable(const std::string&) { return std::unexpected(unsupported()); }
 Result<bool> Backend::is_visible(const std::string&) { return std::unexpected(unsupported()); }
-Result<std::vector<Monitor>> Backend::available_monitors(const std::string&) {
-  return std::unexpected(unsupported());
-}
+Result<std::vector<Monitor>> Backend::available_monitors(const std::string&) { return std::unexpected(unsupported()); }
 Status Backend::set_decorations(const std::string&, bool) { return std::unexpected(unsupported()); }
 Status Backend::set_position(const std::string&, Position) { return std::unexpected(unsupported()); }
 Status Backend::set_size(const std::string&, Size) { return std::unexpected(unsupported()); }

@@ -142,9 +142,8 @@ Result<T> Runtime::query(std::function<Result<T>(Backend&)> query) {
   if (backend_->is_main_thread()) return query(*backend_);
   auto promise = std::make_shared<std::promise<Result<T>>>();
   auto answer = promise->get_future();
-  backend_->post([self = shared_from_this(), promise, query = std::move(query)] {
-    promise->set_value(query(*self->backend_));
-  });
+  backend_->post(
+      [self = shared_from_this(), promise, query = std::move(query)] { promise->set_value(query(*self->backend_)); });
   return answer.get();
 }
 

@@ -37,6 +37,24 @@ std::vector<std::string> process_arguments() {
 
 GtkBackend* self_of(gpointer data) { return static_cast<GtkBackend*>(data); }
 
+// The web view's editing command behind a predefined Edit item.
+const char* editing_command(Predefined kind) {
+  switch (kind) {
+    case Predefined::Undo:
+      return WEBKIT_EDITING_COMMAND_UNDO;
+    case Predefined::Redo:
+      return WEBKIT_EDITING_COMMAND_REDO;
+    case Predefined::Cut:
+      return WEBKIT_EDITING_COMMAND_CUT;
+    case Predefined::Copy:
+      return WEBKIT_EDITING_COMMAND_COPY;
+    case Predefined::Paste:
+      return WEBKIT_EDITING_COMMAND_PASTE;
+    default:
+      return WEBKIT_EDITING_COMMAND_SELECT_ALL;
+  }
+}
+
 std::string request_uri(WebKitURIRequest* request) {
   const gchar* uri = webkit_uri_request_get_uri(request);
   return uri ? uri : "";
@@ -65,12 +83,15 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
   };
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
-      auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      if (window->options.on_new_window) window->options.on_new_window(request_uri(webkit_navigation_action_get_request(action)));
+      auto* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      if (window->options.on_new_window)
+        window->options.on_new_window(request_uri(webkit_navigation_action_get_request(action)));
       return refuse();
     }
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      auto* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       std::string uri = request_uri(webkit_navigation_action_get_request(action));
       if (decided_at_response(scheme_of(uri)) || !window->options.on_navigation) return FALSE;
       if (window->options.on_navigation(uri) == NavigationDecision::Cancel) return refuse();
@@ -84,7 +105,8 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
       if (window->options.on_navigation(uri) == NavigationDecision::Cancel) return refuse();
       return FALSE;
     }
-    default: return FALSE;
+    default:
+      return FALSE;
   }
 }
 
@@ -167,77 +189,22 @@ Status GtkBackend::build(detail::Runtime& runtime, const Menu& app_menu) {
   app_ = gtk_application_new(context.identifier.c_str(), G_APPLICATION_HANDLES_OPEN);
   g_set_application_name(context.product_name.c_str());
 
-  menu_bar_ = std::make_unique<MenuBar>(
-      context.product_name,
-      MenuActions{[this](const std::string& id) { runtime_->menu_event(id); },
-                  [this](Predefined kind) {
-                    GtkWindow* active = gtk_application_get_active_window(app_);
-                    WebKitWebView* view = nullptr;
-                    for (auto& w : windows_)
-                      if (w->window == active) view = w->view;
-                    switch (kind) {
-                      case Predefined::Quit: on_quit_item(); break;
-                      case Predefined::CloseWindow: on_close_window_item(); break;
-                      case Predefined::About:
-                        gtk_show_about_dialog(active, "program-name", runtime_->context().product_name.c_str(),
-                                              "version", runtime_->context().version.c_str(), nullptr);
-                        break;
-                      case Predefined::Hide:
-                        for (auto& w : windows_) gtk_widget_hide(GTK_WIDGET(w->window));
-                        break;
-                      case Predefined::BringAllToFront:
-                        for (auto& w : windows_)
-                          if (gtk_widget_get_visible(GTK_WIDGET(w->window))) gtk_window_present(w->window);
-                        break;
-                      case Predefined::Minimize:
-                        if (active) gtk_window_iconify(active);
-                        break;
-                      case Predefined::Zoom:
-                        if (active) {
-                          if (gtk_window_is_maximized(active)) gtk_window_unmaximize(active);
-                          else gtk_window_maximize(active);
-                        }
-                        break;
-                      case Predefined::Fullscreen:
-                        if (active) {
-                          GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(active));
-                          bool full = native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_FULLSCREEN);
-                          if (full) gtk_window_unfullscreen(active);
-                          else gtk_window_fullscreen(active);
-                        }
-                        break;
-                      case Predefined::Undo:
-                        if (view) webkit_web_view_execute_editing_command(view, WEBKIT_EDITING_COMMAND_UNDO);
-                        break;
-                      case Predefined::Redo:
-                        if (view) webkit_web_view_execute_editing_command(view, WEBKIT_EDITING_COMMAND_REDO);
-                        break;
-                      case Predefined::Cut:
-                        if (view) webkit_web_view_execute_editing_command(view, WEBKIT_EDITING_COMMAND_CUT);
-                        break;
-                      case Predefined::Copy:
-                        if (view) webkit_web_view_execute_editing_command(view, WEBKIT_EDITING_COMMAND_COPY);
-                        break;
-                      case Predefined::Paste:
-                        if (view) webkit_web_view_execute_editing_command(view, WEBKIT_EDITING_COMMAND_PASTE);
-                        break;
-                      case Predefined::SelectAll:
-                        if (view) webkit_web_view_execute_editing_command(view, WEBKIT_EDITING_COMMAND_SELECT_ALL);
-                        break;
-                      default: break;
-                    }
-                  }});
+  menu_bar_ = std::make_unique<MenuBar>(context.product_name,
+                                        MenuActions{[this](const std::string& id) { runtime_->menu_event(id); },
+                                                    [this](Predefined kind) { on_predefined_item(kind); }});
   if (!app_menu.items.empty()) {
     auto model = menu_bar_->model_for(app_menu);
     if (!model) return std::unexpected(model.error());
     menubar_model_ = *model;
   }
 
-  g_signal_connect(app_, "startup", G_CALLBACK(+[](GApplication*, gpointer data) { self_of(data)->on_startup(); }), this);
-  g_signal_connect(app_, "activate", G_CALLBACK(+[](GApplication*, gpointer data) { self_of(data)->on_activate(); }), this);
-  g_signal_connect(app_, "shutdown", G_CALLBACK(+[](GApplication*, gpointer data) { self_of(data)->on_shutdown(); }), this);
-  g_signal_connect(app_, "open",
-                   G_CALLBACK(+[](GApplication*, GFile** files, gint count, gchar*, gpointer data) {
+  g_signal_connect(app_, "startup", G_CALLBACK(+[](GApplication*, gpointer data) { self_of(data)->on_startup(); }),
+                   this);
+  g_signal_connect(app_, "activate", G_CALLBACK(+[](GApplication*, gpointer data) { self_of(data)->on_activate(); }),
+                   this);
+  g_signal_connect(app_, "shutdown", G_CALLBACK(+[](GApplication*, gpointer data) { self_of(data)->on_shutdown(); }),
+                   this);
+  g_signal_connect(app_, "open", G_CALLBACK(+[](GApplication*, GFile** files, gint count, gchar*, gpointer data) {
                      std::vector<std::string> uris;
                      for (gint i = 0; i < count; ++i) {
                        gchar* uri = g_file_get_uri(files[i]);
@@ -316,6 +283,63 @@ void GtkBackend::on_quit_item() {
   if (!event.exit_prevented()) exit(0);
 }
 
+void GtkBackend::on_predefined_item(Predefined kind) {
+  GtkWindow* active = gtk_application_get_active_window(app_);
+  WebKitWebView* view = nullptr;
+  for (auto& w : windows_)
+    if (w->window == active) view = w->view;
+  switch (kind) {
+    case Predefined::Quit:
+      on_quit_item();
+      break;
+    case Predefined::CloseWindow:
+      on_close_window_item();
+      break;
+    case Predefined::About:
+      gtk_show_about_dialog(active, "program-name", runtime_->context().product_name.c_str(), "version",
+                            runtime_->context().version.c_str(), nullptr);
+      break;
+    case Predefined::Hide:
+      for (auto& w : windows_) gtk_widget_hide(GTK_WIDGET(w->window));
+      break;
+    case Predefined::BringAllToFront:
+      for (auto& w : windows_)
+        if (gtk_widget_get_visible(GTK_WIDGET(w->window))) gtk_window_present(w->window);
+      break;
+    case Predefined::Minimize:
+      if (active) gtk_window_iconify(active);
+      break;
+    case Predefined::Zoom:
+      if (active) {
+        if (gtk_window_is_maximized(active))
+          gtk_window_unmaximize(active);
+        else
+          gtk_window_maximize(active);
+      }
+      break;
+    case Predefined::Fullscreen:
+      if (active) {
+        GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(active));
+        bool full = native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_FULLSCREEN);
+        if (full)
+          gtk_window_unfullscreen(active);
+        else
+          gtk_window_fullscreen(active);
+      }
+      break;
+    case Predefined::Undo:
+    case Predefined::Redo:
+    case Predefined::Cut:
+    case Predefined::Copy:
+    case Predefined::Paste:
+    case Predefined::SelectAll:
+      if (view) webkit_web_view_execute_editing_command(view, editing_command(kind));
+      break;
+    default:
+      break;
+  }
+}
+
 void GtkBackend::on_close_window_item() {
   if (GtkWindow* active = gtk_application_get_active_window(app_)) gtk_window_close(active);
 }
@@ -333,8 +357,8 @@ WebKitWebContext* GtkBackend::web_context() {
   const auto& ctx = runtime_->context();
   gchar* data_dir = g_build_filename(g_get_user_data_dir(), ctx.identifier.c_str(), nullptr);
   gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), ctx.identifier.c_str(), nullptr);
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir,
-                                                                   "base-cache-directory", cache_dir, nullptr);
+  WebKitWebsiteDataManager* data =
+      webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
   g_free(data_dir);
   g_free(cache_dir);
   context_ = webkit_web_context_new_with_website_data_manager(data);
@@ -342,9 +366,9 @@ WebKitWebContext* GtkBackend::web_context() {
 
   webkit_web_context_register_uri_scheme(
       context_, std::string(kLocalScheme).c_str(),
-      [](WebKitURISchemeRequest* request, gpointer backend) { self_of(backend)->serve_local(request); }, this,
-      nullptr);
-  if (auto dir = bridge_directory(); !dir.empty()) webkit_web_context_set_web_extensions_directory(context_, dir.c_str());
+      [](WebKitURISchemeRequest* request, gpointer backend) { self_of(backend)->serve_local(request); }, this, nullptr);
+  if (auto dir = bridge_directory(); !dir.empty())
+    webkit_web_context_set_web_extensions_directory(context_, dir.c_str());
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kLocalScheme).c_str());
 
@@ -411,8 +435,10 @@ void GtkBackend::on_call(NativeWindow& window, WebKitUserMessage* message) {
   call.origin.url = address;
   call.origin.local = call.origin.url.starts_with(kLocalOrigin);
   runtime_->command(call, [&](Reply reply) {
-    if (reply) send(true, reply->dump());
-    else send(false, reply.error());
+    if (reply)
+      send(true, reply->dump());
+    else
+      send(false, reply.error());
   });
 }
 
@@ -437,14 +463,13 @@ Status GtkBackend::create_window(const WindowOptions& options) {
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   if (!options.init_script.empty()) {
-    WebKitUserScript* script =
-        webkit_user_script_new(options.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(options.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
   }
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(),
-                                            "user-content-manager", content, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(), "user-content-manager", content, nullptr));
   g_object_unref(content);
   native->view = view;
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), native.get());
@@ -458,8 +483,7 @@ Status GtkBackend::create_window(const WindowOptions& options) {
     NativeWindow* window;
   };
   g_signal_connect_data(
-      window, "delete-event",
-      G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+      window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
         auto* target = static_cast<DeleteTarget*>(data);
         return target->backend->on_delete(*target->window) ? TRUE : FALSE;
       }),
@@ -510,8 +534,8 @@ Status GtkBackend::hide(const std::string& label) {
 Status GtkBackend::eval(const std::string& label, const std::string& script) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  webkit_web_view_evaluate_javascript((*w)->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript((*w)->view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
   return {};
 }
 

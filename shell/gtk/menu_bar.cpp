@@ -65,8 +65,8 @@ Result<std::string> gtk_accelerator(const std::string& accelerator) {
     auto plus = rest.find('+', 1);
     if (plus == std::string::npos) break;
     std::string part = rest.substr(0, plus);
-    if (part == "CmdOrCtrl" || part == "CommandOrControl" || part == "Ctrl" || part == "Control" ||
-        part == "Cmd" || part == "Command")
+    if (part == "CmdOrCtrl" || part == "CommandOrControl" || part == "Ctrl" || part == "Control" || part == "Cmd" ||
+        part == "Command")
       mods += "<Control>";
     else if (part == "Alt")
       mods += "<Alt>";
@@ -210,9 +210,9 @@ void MenuBar::install(GtkApplication* app) {
       if (!info.action) continue;
       GSimpleAction* action = g_simple_action_new(info.action, nullptr);
       auto* target = new ActionTarget{&actions_, info.kind};
-      g_signal_connect_data(action, "activate", G_CALLBACK(activate_predefined), target,
-                            [](gpointer data, GClosure*) { delete static_cast<ActionTarget*>(data); },
-                            static_cast<GConnectFlags>(0));
+      g_signal_connect_data(
+          action, "activate", G_CALLBACK(activate_predefined), target,
+          [](gpointer data, GClosure*) { delete static_cast<ActionTarget*>(data); }, static_cast<GConnectFlags>(0));
       add(action);
     }
   }

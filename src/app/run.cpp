@@ -89,7 +89,9 @@ const std::vector<SetupStep>& setup_steps() {
          return {};
        }},
       {"create tray icon",
-       [](shell::AppHandle app, SetupState& state) { return navigation::create_tray_icon(app, std::move(state.tray_menu)); }},
+       [](shell::AppHandle app, SetupState& state) {
+         return navigation::create_tray_icon(app, std::move(state.tray_menu));
+       }},
       {"start reminder delivery",
        [](shell::AppHandle app, SetupState&) { return reminders::start_reminder_delivery(app); }},
       {"deliver launch links",

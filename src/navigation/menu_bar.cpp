@@ -69,8 +69,12 @@ shell::Result<shell::Menu> build_menu_bar(shell::AppHandle) {
           items.push_back(std::move(*item));
           break;
         }
-        case Entry::Kind::Predefined: items.push_back(shell::predefined_item(entry.predefined)); break;
-        case Entry::Kind::Separator: items.push_back(shell::separator()); break;
+        case Entry::Kind::Predefined:
+          items.push_back(shell::predefined_item(entry.predefined));
+          break;
+        case Entry::Kind::Separator:
+          items.push_back(shell::separator());
+          break;
       }
     }
     auto submenu = shell::submenu(spec.title, std::move(items));

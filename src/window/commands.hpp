@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "shell/command.hpp"
 #include "shell/app.hpp"
+#include "shell/command.hpp"
 
 namespace voomi::window {
 

@@ -14,12 +14,23 @@ std::string quoted(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += c;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += c;
     }
   }
   return out + "\"";
@@ -78,7 +89,7 @@ Decoded<Record> decode_record(const Json& value, const char* name, const std::ve
 
 template <class Record, class T>
 std::function<std::expected<void, std::string>(const Json&, Record&)> into(T Record::*member,
-                                                                          Decoded<T> (*decode)(const Json&)) {
+                                                                           Decoded<T> (*decode)(const Json&)) {
   return [member, decode](const Json& value, Record& record) -> std::expected<void, std::string> {
     auto decoded = decode(value);
     if (!decoded) return std::unexpected(decoded.error());
@@ -87,17 +98,21 @@ std::function<std::expected<void, std::string>(const Json&, Record&)> into(T Rec
   };
 }
 
-Decoded<std::vector<std::string>> decode_string_list(const Json& value) {
+// A JSON array whose every element decodes; the first element that fails fails the whole list.
+template <class T>
+Decoded<std::vector<T>> decode_list(const Json& value, Decoded<T> (*decode)(const Json&)) {
   if (!value.is_array()) return std::unexpected(invalid_type(value, "a sequence"));
-  std::vector<std::string> list;
+  std::vector<T> list;
   list.reserve(value.size());
   for (const auto& element : value) {
-    auto text = decode_string(element);
-    if (!text) return std::unexpected(text.error());
-    list.push_back(std::move(*text));
+    auto item = decode(element);
+    if (!item) return std::unexpected(item.error());
+    list.push_back(std::move(*item));
   }
   return list;
 }
+
+Decoded<std::vector<std::string>> decode_string_list(const Json& value) { return decode_list(value, decode_string); }
 
 Decoded<std::optional<std::string>> decode_optional_string(const Json& value) {
   if (value.is_null()) return std::optional<std::string>();
@@ -110,15 +125,24 @@ Decoded<std::optional<std::string>> decode_optional_string(const Json& value) {
 
 std::string describe(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
-    case Json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-    case Json::value_t::number_float: return "floating point `" + float_text(value.get<double>()) + "`";
-    case Json::value_t::string: return "string " + quoted(value.get<std::string>());
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "unknown value";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::number_integer:
+      return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+    case Json::value_t::number_unsigned:
+      return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + float_text(value.get<double>()) + "`";
+    case Json::value_t::string:
+      return "string " + quoted(value.get<std::string>());
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "unknown value";
   }
 }
 
@@ -149,15 +173,7 @@ Decoded<reminders::Scheduled> decode_scheduled(const Json& value) {
 }
 
 Decoded<std::vector<reminders::Scheduled>> decode_scheduled_list(const Json& value) {
-  if (!value.is_array()) return std::unexpected(invalid_type(value, "a sequence"));
-  std::vector<reminders::Scheduled> list;
-  list.reserve(value.size());
-  for (const auto& element : value) {
-    auto item = decode_scheduled(element);
-    if (!item) return std::unexpected(item.error());
-    list.push_back(std::move(*item));
-  }
-  return list;
+  return decode_list(value, decode_scheduled);
 }
 
 Decoded<navigation::TrayMenu> decode_tray_menu(const Json& value) {

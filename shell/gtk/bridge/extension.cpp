@@ -55,8 +55,7 @@ void settle(PendingCall* call, bool ok, const char* text) {
 void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   auto* call = static_cast<PendingCall*>(data);
   GError* error = nullptr;
-  WebKitUserMessage* reply =
-      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, &error);
+  WebKitUserMessage* reply = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, &error);
   if (!reply) {
     settle(call, false, error ? error->message : "the program did not answer");
     g_clear_error(&error);
@@ -105,8 +104,8 @@ void post(GPtrArray* args, gpointer data) {
   }
   gchar* call_name = jsc_value_to_string(name);
   const gchar* address = webkit_frame_get_uri(frame);
-  GVariant* parameters = g_variant_new(kCallType, call_name, body, address ? address : "",
-                                       webkit_frame_is_main_frame(frame));
+  GVariant* parameters =
+      g_variant_new(kCallType, call_name, body, address ? address : "", webkit_frame_is_main_frame(frame));
   g_free(call_name);
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(kCallMessage, parameters), nullptr, on_reply,
                                        call);
@@ -126,7 +125,8 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   auto* target = new FrameTarget;
   g_weak_ref_init(&target->page, page);
   g_weak_ref_init(&target->frame, frame);
-  JSCValue* native = jsc_value_new_function_variadic(context, nullptr, G_CALLBACK(post), target, free_target, G_TYPE_NONE);
+  JSCValue* native =
+      jsc_value_new_function_variadic(context, nullptr, G_CALLBACK(post), target, free_target, G_TYPE_NONE);
   JSCValue* install = jsc_context_evaluate(context, kPageSide, -1);
   if (install && jsc_value_is_function(install)) {
     JSCValue* done = jsc_value_function_call(install, JSC_TYPE_VALUE, native, G_TYPE_NONE);

@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace shell {
 
@@ -25,10 +24,10 @@ struct CallOrigin {
 };
 
 struct CommandCall {
-  std::string name;                                                  // byte for byte as sent
+  std::string name;                                         // byte for byte as sent
   std::variant<Json, std::vector<std::uint8_t>> arguments;  // JSON object, or raw bytes
-  std::string window;                                                // label of the calling window
-  std::string webview;                                               // label of the calling web view
+  std::string window;                                       // label of the calling window
+  std::string webview;                                      // label of the calling web view
   CallOrigin origin;
 };
 

@@ -14,8 +14,23 @@ namespace shell {
 // The platform's standard items. Some exist only on macOS (Services, HideOthers, ShowAll, ...);
 // a platform without a counterpart leaves them out.
 enum class Predefined {
-  About, Services, Hide, HideOthers, ShowAll, Quit, CloseWindow,
-  Undo, Redo, Cut, Copy, Paste, SelectAll, Fullscreen, Minimize, Zoom, BringAllToFront,
+  About,
+  Services,
+  Hide,
+  HideOthers,
+  ShowAll,
+  Quit,
+  CloseWindow,
+  Undo,
+  Redo,
+  Cut,
+  Copy,
+  Paste,
+  SelectAll,
+  Fullscreen,
+  Minimize,
+  Zoom,
+  BringAllToFront,
 };
 
 struct MenuItem;

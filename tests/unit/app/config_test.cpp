@@ -1,8 +1,9 @@
+#include "app/config.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/config.hpp"
 #include "app/version.hpp"
 #include "window/embedded_files.hpp"
 
@@ -41,11 +42,13 @@ TEST(Config, ServiceHostShapes) {
     bool valid;
   };
   const Case cases[] = {
-      {"voomi.app", true},       {"localhost", true},       {"localhost:47443", true}, {"a-b.example.com", true},
-      {"127.0.0.1:8443", true},  {"", false},               {"Voomi.app", false},      {"voomi.app/", false},
-      {"voomi.app:0", false},    {"voomi.app:65536", false}, {"voomi.app:08", false},  {"voomi.app:", false},
-      {"-voomi.app", false},     {"voomi..app", false},     {"voomi.app.", false},     {"https://voomi.app", false},
-      {"user@voomi.app", false}, {"voo mi.app", false},     {"voomi.app:80x", false},
+      {"voomi.app", true},          {"localhost", true},       {"localhost:47443", true},
+      {"a-b.example.com", true},    {"127.0.0.1:8443", true},  {"", false},
+      {"Voomi.app", false},         {"voomi.app/", false},     {"voomi.app:0", false},
+      {"voomi.app:65536", false},   {"voomi.app:08", false},   {"voomi.app:", false},
+      {"-voomi.app", false},        {"voomi..app", false},     {"voomi.app.", false},
+      {"https://voomi.app", false}, {"user@voomi.app", false}, {"voo mi.app", false},
+      {"voomi.app:80x", false},
   };
   for (const auto& c : cases) EXPECT_EQ(check_service_host(c.host).has_value(), c.valid) << c.host;
 }

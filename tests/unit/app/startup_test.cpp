@@ -52,9 +52,9 @@ TEST(Startup, RegistersInTheFixedOrderThenBuilds) {
 TEST(Startup, SetupRunsItsStepsInOrder) {
   std::vector<std::string> names;
   for (const auto& step : setup_steps()) names.emplace_back(step.name);
-  const std::vector<std::string> expected = {"prepare injected script", "create main window", "build tray menu",
-                                             "create tray icon",        "start reminder delivery",
-                                             "deliver launch links",    "subscribe to app links"};
+  const std::vector<std::string> expected = {
+      "prepare injected script", "create main window",   "build tray menu",       "create tray icon",
+      "start reminder delivery", "deliver launch links", "subscribe to app links"};
   EXPECT_EQ(names, expected);
 
   ASSERT_EQ(start(), 0);
@@ -135,7 +135,8 @@ TEST(Startup, ClosingTheMainWindowHidesItAndReopenBringsItBack) {
   recorder.windows.at("main").minimized = true;
   recorder.log.clear();
   st::reopen();
-  EXPECT_EQ(recorder.log, (std::vector<std::string>{"window.unminimize main", "window.show main", "window.focus main"}));
+  EXPECT_EQ(recorder.log,
+            (std::vector<std::string>{"window.unminimize main", "window.show main", "window.focus main"}));
   const auto& main = recorder.windows.at("main");
   EXPECT_TRUE(main.visible);
   EXPECT_FALSE(main.minimized);
@@ -148,7 +149,8 @@ TEST(Startup, ReopenTriesEveryStepEvenWhenOneFails) {
   recorder.fail_show_window = "refused";
   recorder.log.clear();
   st::reopen();
-  EXPECT_EQ(recorder.log, (std::vector<std::string>{"window.unminimize main", "window.show main", "window.focus main"}));
+  EXPECT_EQ(recorder.log,
+            (std::vector<std::string>{"window.unminimize main", "window.show main", "window.focus main"}));
 }
 
 TEST(Startup, OtherWindowsCloseAsUsual) {

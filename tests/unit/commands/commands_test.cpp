@@ -18,9 +18,12 @@ TEST_F(Commands, DecodingFailuresCarryTheDecodersMessage) {
   };
   const Case cases[] = {
       {"open_url", "{}", "invalid args `url` for command `open_url`: command open_url missing required key url"},
-      {"open_url", R"({"url": 5})", "invalid args `url` for command `open_url`: invalid type: integer `5`, expected a string"},
-      {"open_url", R"({"url": null})", "invalid args `url` for command `open_url`: invalid type: null, expected a string"},
-      {"open_url", R"({"url": ["x"]})", "invalid args `url` for command `open_url`: invalid type: sequence, expected a string"},
+      {"open_url", R"({"url": 5})",
+       "invalid args `url` for command `open_url`: invalid type: integer `5`, expected a string"},
+      {"open_url", R"({"url": null})",
+       "invalid args `url` for command `open_url`: invalid type: null, expected a string"},
+      {"open_url", R"({"url": ["x"]})",
+       "invalid args `url` for command `open_url`: invalid type: sequence, expected a string"},
       {"open_url", "[]", "invalid args `url` for command `open_url`: command open_url missing required key url"},
       {"sign_in_with_browser", R"({"url": true})",
        "invalid args `url` for command `sign_in_with_browser`: invalid type: boolean `true`, expected a string"},
@@ -31,7 +34,8 @@ TEST_F(Commands, DecodingFailuresCarryTheDecodersMessage) {
       {"schedule_notifications", R"({"items": [{"at": 2.0, "title": "", "body": "", "path": ""}]})",
        "invalid args `items` for command `schedule_notifications`: invalid type: floating point `2.0`, expected u64"},
       {"schedule_notifications", R"({"items": [{"at": 1e3, "title": "", "body": "", "path": ""}]})",
-       "invalid args `items` for command `schedule_notifications`: invalid type: floating point `1000.0`, expected u64"},
+       "invalid args `items` for command `schedule_notifications`: invalid type: floating point `1000.0`, expected "
+       "u64"},
       {"schedule_notifications", R"({"items": [{"at": -1, "title": "", "body": "", "path": ""}]})",
        "invalid args `items` for command `schedule_notifications`: invalid value: integer `-1`, expected u64"},
       {"schedule_notifications", R"({"items": [{"at": "5", "title": "", "body": "", "path": ""}]})",
@@ -41,18 +45,21 @@ TEST_F(Commands, DecodingFailuresCarryTheDecodersMessage) {
       {"schedule_notifications", R"({"items": [{"title": 7, "path": ""}]})",
        "invalid args `items` for command `schedule_notifications`: invalid type: integer `7`, expected a string"},
       {"schedule_notifications", R"({"items": [[1, "t", "b"]]})",
-       "invalid args `items` for command `schedule_notifications`: invalid length 3, expected struct Scheduled with 4 elements"},
+       "invalid args `items` for command `schedule_notifications`: invalid length 3, expected struct Scheduled with 4 "
+       "elements"},
       {"schedule_notifications", R"({"items": [[1, "t", "b", "p", "x"]]})",
        "invalid args `items` for command `schedule_notifications`: invalid length 5, expected fewer elements in array"},
       {"schedule_notifications", R"({"items": ["soon"]})",
-       "invalid args `items` for command `schedule_notifications`: invalid type: string \"soon\", expected struct Scheduled"},
+       "invalid args `items` for command `schedule_notifications`: invalid type: string \"soon\", expected struct "
+       "Scheduled"},
       {"set_tray", R"({"menu": {"title": "", "heading": "", "tasks": [], "newTask": "", "quit": ""}})",
        "invalid args `menu` for command `set_tray`: missing field `open`"},
       {"set_tray", R"({"menu": {"title": "", "heading": "", "tasks": [], "newtask": "", "open": "", "quit": ""}})",
        "invalid args `menu` for command `set_tray`: missing field `newTask`"},
       {"set_tray", R"({"menu": {"title": "", "heading": "", "tasks": [1], "newTask": "", "open": "", "quit": ""}})",
        "invalid args `menu` for command `set_tray`: invalid type: integer `1`, expected a string"},
-      {"set_tray", R"({"menu": {"title": "", "heading": "", "tasks": [], "more": 3, "newTask": "", "open": "", "quit": ""}})",
+      {"set_tray",
+       R"({"menu": {"title": "", "heading": "", "tasks": [], "more": 3, "newTask": "", "open": "", "quit": ""}})",
        "invalid args `menu` for command `set_tray`: invalid type: integer `3`, expected a string"},
       {"set_tray", R"({"menu": ["", "", []]})",
        "invalid args `menu` for command `set_tray`: invalid length 3, expected struct TrayMenu with 7 elements"},
@@ -92,8 +99,9 @@ TEST_F(Commands, ScheduleReplacesThePendingListWholesale) {
   EXPECT_EQ(store->pending(), expected) << "kept in the page's order, duplicates included";
 
   // One bad element fails the whole call and keeps what was there.
-  EXPECT_EQ(error_of(invoke("schedule_notifications",
-                            R"({"items": [{"at": 1, "title": "", "body": "", "path": ""}, {"at": 1, "title": "", "body": ""}]})")),
+  EXPECT_EQ(error_of(invoke(
+                "schedule_notifications",
+                R"({"items": [{"at": 1, "title": "", "body": "", "path": ""}, {"at": 1, "title": "", "body": ""}]})")),
             "invalid args `items` for command `schedule_notifications`: missing field `path`");
   EXPECT_EQ(store->pending(), expected);
 

@@ -1,7 +1,8 @@
+#include "window/external_links.hpp"
+
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "window/external_links.hpp"
 
 namespace voomi::testing {
 namespace {
@@ -48,7 +49,8 @@ TEST_F(OpenUrl, RefusesOtherSchemesAndBadAddresses) {
       {"https://[::1/", "invalid IPv6 address"},
       {"https://1.2.3.256/", "invalid IPv4 address"},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of(invoke("open_url", std::string(R"({"url": ")") + c.url + "\"}")), c.error) << c.url;
+  for (const auto& c : cases)
+    EXPECT_EQ(error_of(invoke("open_url", std::string(R"({"url": ")") + c.url + "\"}")), c.error) << c.url;
   EXPECT_TRUE(st::recorder().opened.empty());
 }
 

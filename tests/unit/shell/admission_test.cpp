@@ -1,6 +1,7 @@
+#include "admission.hpp"
+
 #include <gtest/gtest.h>
 
-#include "admission.hpp"
 #include "app/grant.hpp"
 
 namespace {
@@ -43,7 +44,7 @@ TEST(Admission, ProductGrant) {
             {"https://VOOMI.app/app?q=1#top", "set_tray", "main", true},  // query and fragment ignored
             {"http://localhost:5173/app", "set_tray", "main", true},
             {"http://localhost/", "open_url", "main", true},
-            {"http://voomi.app/app", "set_tray", "main", false},      // plain http
+            {"http://voomi.app/app", "set_tray", "main", false},        // plain http
             {"https://beta.voomi.app/app", "set_tray", "main", false},  // another subdomain
             {"https://voomi.app:8443/app", "set_tray", "main", false},  // a non-default port
             {"https://www.voomi.app:8443/", "set_tray", "main", false},
@@ -63,14 +64,13 @@ TEST(Admission, ProductGrant) {
 }
 
 TEST(Admission, LocalVariantCarriesItsPort) {
-  check(voomi::app::make_grant("localhost:47443"),
-        {
-            {"https://localhost:47443/app", "open_url", "main", true},
-            {"https://www.localhost:47443/app", "open_url", "main", true},
-            {"https://localhost/app", "open_url", "main", false},
-            {"https://localhost:47444/app", "open_url", "main", false},
-            {"http://localhost:47444/app", "open_url", "main", true},
-        });
+  check(voomi::app::make_grant("localhost:47443"), {
+                                                       {"https://localhost:47443/app", "open_url", "main", true},
+                                                       {"https://www.localhost:47443/app", "open_url", "main", true},
+                                                       {"https://localhost/app", "open_url", "main", false},
+                                                       {"https://localhost:47444/app", "open_url", "main", false},
+                                                       {"http://localhost:47444/app", "open_url", "main", true},
+                                                   });
 }
 
 TEST(Admission, DenyWinsOverAllow) {

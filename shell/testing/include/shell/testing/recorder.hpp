@@ -43,7 +43,7 @@ struct Recorder {
   std::optional<std::string> fail_create_tray;
   std::optional<std::string> fail_open_url;
   std::optional<std::string> fail_show_window;  // un-minimise, show, focus and hide all fail
-  bool off_main_thread = false;  // pretend every caller is on another thread
+  bool off_main_thread = false;                 // pretend every caller is on another thread
 
   std::optional<int> exit_status;
   bool setup_ran = false;
