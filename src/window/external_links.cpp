@@ -41,6 +41,11 @@ shell::NavigationDecision navigation_policy(shell::AppHandle app, const std::str
   return shell::NavigationDecision::Cancel;
 }
 
-void new_window_policy(shell::AppHandle app, const std::string& target) { (void)open_externally(app, target); }
+void new_window_policy(shell::AppHandle app, const std::string& target) {
+  // A page must not be able to have the desktop open one of the user's local files (and run
+  // whatever handles it): file addresses are never handed over from here.
+  if (auto parsed = url::parse(target); parsed && parsed->scheme() == shell::kFileScheme) return;
+  (void)open_externally(app, target);
+}
 
 }  // namespace voomi::window

@@ -23,7 +23,8 @@ enum class NavigationRoute { Stay, OpenOutside };
 // the service host (host[:port]; ports play no part in the decision).
 NavigationRoute route_navigation(std::string_view target, std::string_view app_url, std::string_view service_host);
 
-// The two policies of the main window's web view.
+// The two policies of the main window's web view. A new window is never created: its address
+// goes to the default handler as received, except a local file's.
 shell::NavigationDecision navigation_policy(shell::AppHandle app, const std::string& target);
 void new_window_policy(shell::AppHandle app, const std::string& target);
 

@@ -98,6 +98,7 @@ TEST_F(Policies, CancelledNavigationsAndNewWindowsOpenTheAddressAsReceived) {
   EXPECT_EQ(options.on_navigation("https://voomi.app/app/month"), shell::NavigationDecision::Allow);
   options.on_new_window("https://voomi.app/app/week");
   options.on_new_window("tel:+4912345");  // no scheme check here
+  options.on_new_window("FILE:///home/user/run-me.desktop");  // but never a local file
   EXPECT_EQ(st::recorder().opened,
             (std::vector<std::string>{"https://Example.com/a b", "https://voomi.app/app/week", "tel:+4912345"}));
 
