@@ -34,7 +34,7 @@ class Commands(ProgramTest):
         self.program = self.session.launch(OPTIONS.binary, name="voomi", env=self.inspector.env)
 
     def page_at(self, prefix):
-        page = self.inspector.page(lambda url: url.startswith(prefix))
+        page = self.inspector.loaded_page(prefix)
         self.addCleanup(page.close)
         return page
 
@@ -68,7 +68,6 @@ class Commands(ProgramTest):
         startup.close()  # the inspector serves one connection per page
         service.wait_for_report(lambda r: r.get("kind") == "page", timeout=30)
         app = self.page_at(OPTIONS.app_url)
-        app.wait_until("document.readyState === 'complete' && location.href.startsWith(%r)" % OPTIONS.app_url)
         self.check_open_url(app)
         self.assertEqual(call(app, "open_url", {}),
                          {"error": "invalid args `url` for command `open_url`: "

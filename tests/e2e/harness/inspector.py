@@ -218,3 +218,25 @@ class Inspector:
             if time.monotonic() > deadline:
                 raise TimeoutError("no inspectable page matched")
             time.sleep(0.3)
+
+    def loaded_page(self, prefix: str, timeout: float = 30) -> Page:
+        """Connects to the page once it shows an address starting with `prefix` and has loaded.
+        The inspector serves one connection per page: close the last one first. Just after a page
+        moved on, or after a connection closed, it may turn a connection away; a new one a moment
+        later is taken."""
+        loaded = "document.readyState === 'complete' && location.href.startsWith(%s)" % json.dumps(prefix)
+        deadline = time.monotonic() + timeout
+        while True:
+            page = None
+            try:
+                page = self.page(lambda url: url.startswith(prefix), timeout=max(1.0, deadline - time.monotonic()))
+                if page.evaluate(loaded, timeout=5):
+                    return page
+                problem = "it has not loaded"
+            except (InspectorError, TimeoutError, OSError) as e:
+                problem = str(e)
+            if page is not None:
+                page.close()
+            if time.monotonic() > deadline:
+                raise TimeoutError("no connection to the page at %s: %s" % (prefix, problem))
+            time.sleep(0.3)
