@@ -4,6 +4,7 @@
 // platform layer implements Backend and calls back into Runtime from its event loop.
 
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -130,12 +131,6 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   std::vector<std::string> windows_;
   std::map<std::string, TrayEventHandler> trays_;
 };
-
-}  // namespace shell::detail
-
-#include <future>
-
-namespace shell::detail {
 
 template <class T>
 Result<T> Runtime::query(std::function<Result<T>(Backend&)> query) {
