@@ -13,6 +13,7 @@ packages=(
   # demo and end-to-end tests: a display, a window manager, a session bus, input and screenshots
   xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick
   fonts-dejavu-core
+  desktop-file-utils
   python3 python3-pil python3-gi gir1.2-atspi-2.0 at-spi2-core libglib2.0-bin openssl ca-certificates
 )
 
