@@ -109,10 +109,8 @@ void BM_ParseInternationalDomain(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseInternationalDomain);
 
-// Doubling the input doubles the time: the parser is linear in its input, dot segments included.
-void BM_LongPath(benchmark::State& state) {
-  std::string input = "https://voomi.app";
-  while (input.size() < static_cast<std::size_t>(state.range(0))) input += "/seg/./x/../y%20z";
+// Parses one long input per iteration, reporting bytes per second and the size for the fit.
+void parse_repeatedly(benchmark::State& state, const std::string& input) {
   for (auto _ : state) {
     auto result = url::parse(input);
     benchmark::DoNotOptimize(result);
@@ -120,17 +118,19 @@ void BM_LongPath(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(input.size()));
   state.SetComplexityN(static_cast<std::int64_t>(input.size()));
 }
+
+// Doubling the input doubles the time: the parser is linear in its input, dot segments included.
+void BM_LongPath(benchmark::State& state) {
+  std::string input = "https://voomi.app";
+  while (input.size() < static_cast<std::size_t>(state.range(0))) input += "/seg/./x/../y%20z";
+  parse_repeatedly(state, input);
+}
 BENCHMARK(BM_LongPath)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->Complexity(benchmark::oN);
 
 void BM_LongQuery(benchmark::State& state) {
   std::string input = "https://voomi.app/app?";
   while (input.size() < static_cast<std::size_t>(state.range(0))) input += "k=v%20w&x=\"y\"&";
-  for (auto _ : state) {
-    auto result = url::parse(input);
-    benchmark::DoNotOptimize(result);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(input.size()));
-  state.SetComplexityN(static_cast<std::int64_t>(input.size()));
+  parse_repeatedly(state, input);
 }
 BENCHMARK(BM_LongQuery)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->Complexity(benchmark::oN);
 
@@ -139,11 +139,7 @@ void BM_LongCredentials(benchmark::State& state) {
   std::string input = "https://";
   while (input.size() < static_cast<std::size_t>(state.range(0))) input += "u:p@";
   input += "voomi.app/";
-  for (auto _ : state) {
-    auto result = url::parse(input);
-    benchmark::DoNotOptimize(result);
-  }
-  state.SetComplexityN(static_cast<std::int64_t>(input.size()));
+  parse_repeatedly(state, input);
 }
 BENCHMARK(BM_LongCredentials)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->Complexity(benchmark::oN);
 

@@ -111,6 +111,19 @@ class Links(ProgramTest):
                  if r["method"] != "POST" and r["listener"] == "https"]
         self.assertEqual(loads, [], "%s: nothing was loaded from the service" % what)
 
+    def check_handed_over(self, cases, address, windows=None):
+        """Runs each (what, act, opened) case: `opened` (unless None) reaches the default handler
+        once, the page stays at `address`, and, given `windows`, no window is added."""
+        for what, act, opened in cases:
+            with self.subTest(what):
+                self.mark()
+                act()
+                if opened:
+                    self.assert_opened_once(opened, what)
+                self.assert_stayed(address, what)
+                if windows is not None:
+                    self.assertEqual(self.windows(), windows, "%s: no window was added" % what)
+
     def assert_opened_once(self, address, what):
         self.session.wait_for_opened(lambda u: u == address, timeout=15)
         time.sleep(SETTLE)
@@ -142,13 +155,7 @@ class Links(ProgramTest):
                                                      user_gesture=True)),
              "https://localhost:%d/popup" % other_port),
         ]
-        for what, act, opened in cases:
-            with self.subTest(what):
-                self.mark()
-                act()
-                self.assert_opened_once(opened, what)
-                self.assert_stayed(app, what)
-                self.assertEqual(self.windows(), windows, "%s: no window was added" % what)
+        self.check_handed_over(cases, app, windows)
         self.assertEqual(self.session.opened_urls(), [c[2] for c in cases])
 
     def test_new_windows_of_the_same_site_open_in_the_default_browser(self):
@@ -172,14 +179,7 @@ class Links(ProgramTest):
              base + "/support"),
             ("window.open without an address", open_window("window.open()"), None),
         ]
-        for what, act, opened in cases:
-            with self.subTest(what):
-                self.mark()
-                act()
-                if opened:
-                    self.assert_opened_once(opened, what)
-                self.assert_stayed(app, what)
-                self.assertEqual(self.windows(), windows, "%s: no window was added" % what)
+        self.check_handed_over(cases, app, windows)
         self.assertEqual(self.session.opened_urls(), [c[2] for c in cases if c[2]])
 
     def test_navigations_to_other_sites_are_handed_over_and_the_service_loads_inside(self):
@@ -203,12 +203,7 @@ class Links(ProgramTest):
              "mailto:someone@example.com?subject=Hello%20there"),
             ("location.href to tel", lambda: page.evaluate("location.href = 'tel:+4912345'"), "tel:+4912345"),
         ]
-        for what, act, opened in leaving:
-            with self.subTest(what):
-                self.mark()
-                act()
-                self.assert_opened_once(opened, what)
-                self.assert_stayed(app, what)
+        self.check_handed_over(leaving, app)
         self.assertEqual([r for r in service.reports() if r.get("kind") == "other"], [],
                          "no page of the other site ran in the window")
         handed_over = self.session.opened_urls()
