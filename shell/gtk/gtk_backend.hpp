@@ -1,6 +1,9 @@
 #pragma once
 // The Linux platform layer: GtkApplication for the loop and single instance, one WebKitGTK web view
-// per window, GIO for the desktop's default handlers.
+// per window, GIO for the desktop's default handlers. The backend only wires the concerns, each in
+// its own file: application.cpp (loop, instance, links), web_view.cpp (windows, web views, bridge,
+// policies), window_ops.cpp (window requests and queries), predefined_items.cpp (standard menu
+// items), menu_bar.cpp, services.cpp.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -90,5 +93,8 @@ class GtkBackend final : public detail::Backend {
   std::optional<int> exit_status_;
   bool activated_ = false;
 };
+
+// The backend behind a signal's user data.
+inline GtkBackend* backend_of(gpointer data) { return static_cast<GtkBackend*>(data); }
 
 }  // namespace shell::gtk

@@ -1,59 +1,14 @@
-#include "gtk_backend.hpp"
-
-#include <fstream>
-#include <iterator>
+// Windows and their web views: the local origin, the page bridge's native end and the policies
+// that keep the web view to its own pages.
 
 #include "bridge/protocol.hpp"
-#include "menu_bar.hpp"
-#include "services.hpp"
-#include "x11_time.hpp"
+#include "gtk_backend.hpp"
 
-namespace shell {
-
-std::unique_ptr<detail::Backend> detail::make_backend() { return std::make_unique<gtk::GtkBackend>(); }
-
-namespace gtk {
+namespace shell::gtk {
 
 namespace {
 
 const std::string kLocalOrigin = std::string(kLocalScheme) + "://" + std::string(kLocalHost) + "/";
-
-// GApplication wants argc/argv for the single-instance hand-over and for links passed at launch;
-// the program's entry point takes none, so they are read back from the kernel.
-std::vector<std::string> process_arguments() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> args;
-  std::string::size_type start = 0;
-  while (start < all.size()) {
-    auto end = all.find('\0', start);
-    if (end == std::string::npos) end = all.size();
-    args.push_back(all.substr(start, end - start));
-    start = end + 1;
-  }
-  if (args.empty()) args.emplace_back("voomi");
-  return args;
-}
-
-GtkBackend* self_of(gpointer data) { return static_cast<GtkBackend*>(data); }
-
-// The web view's editing command behind a predefined Edit item.
-const char* editing_command(Predefined kind) {
-  switch (kind) {
-    case Predefined::Undo:
-      return WEBKIT_EDITING_COMMAND_UNDO;
-    case Predefined::Redo:
-      return WEBKIT_EDITING_COMMAND_REDO;
-    case Predefined::Cut:
-      return WEBKIT_EDITING_COMMAND_CUT;
-    case Predefined::Copy:
-      return WEBKIT_EDITING_COMMAND_COPY;
-    case Predefined::Paste:
-      return WEBKIT_EDITING_COMMAND_PASTE;
-    default:
-      return WEBKIT_EDITING_COMMAND_SELECT_ALL;
-  }
-}
 
 std::string request_uri(WebKitURIRequest* request) {
   const gchar* uri = webkit_uri_request_get_uri(request);
@@ -123,16 +78,6 @@ gboolean load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
   return window->options.on_navigation(uri) == NavigationDecision::Cancel ? TRUE : FALSE;
 }
 
-void set_default_icon(const std::vector<std::uint8_t>& png) {
-  if (png.empty()) return;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  if (!loader) return;
-  if (gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
-    if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_default_icon(icon);
-  }
-  g_object_unref(loader);
-}
-
 gboolean user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
   auto* window = static_cast<NativeWindow*>(data);
   if (g_strcmp0(webkit_user_message_get_name(message), bridge::kCallMessage) != 0) return FALSE;
@@ -169,181 +114,6 @@ GtkWidget* create_web_view(WebKitWebView*, WebKitNavigationAction* action, gpoin
 
 }  // namespace
 
-GtkBackend::GtkBackend()
-    : main_thread_(std::this_thread::get_id()),
-      opener_(std::make_unique<GioOpener>()),
-      deep_links_(std::make_unique<DeepLinkStore>()),
-      notifications_(std::make_unique<NullNotifications>()) {}
-
-GtkBackend::~GtkBackend() {
-  if (context_) g_object_unref(context_);
-  if (app_) g_object_unref(app_);
-}
-
-Status GtkBackend::build(detail::Runtime& runtime, const Menu& app_menu) {
-  runtime_ = &runtime;
-  const auto& context = runtime.context();
-  if (!g_application_id_is_valid(context.identifier.c_str()))
-    return fail("invalid application identifier `" + context.identifier + "`");
-
-  app_ = gtk_application_new(context.identifier.c_str(), G_APPLICATION_HANDLES_OPEN);
-  g_set_application_name(context.product_name.c_str());
-
-  menu_bar_ = std::make_unique<MenuBar>(context.product_name,
-                                        MenuActions{[this](const std::string& id) { runtime_->menu_event(id); },
-                                                    [this](Predefined kind) { on_predefined_item(kind); }});
-  if (!app_menu.items.empty()) {
-    auto model = menu_bar_->model_for(app_menu);
-    if (!model) return std::unexpected(model.error());
-    menubar_model_ = *model;
-  }
-
-  g_signal_connect(app_, "startup", G_CALLBACK(+[](GApplication*, gpointer data) { self_of(data)->on_startup(); }),
-                   this);
-  g_signal_connect(app_, "activate", G_CALLBACK(+[](GApplication*, gpointer data) { self_of(data)->on_activate(); }),
-                   this);
-  g_signal_connect(app_, "shutdown", G_CALLBACK(+[](GApplication*, gpointer data) { self_of(data)->on_shutdown(); }),
-                   this);
-  g_signal_connect(app_, "open", G_CALLBACK(+[](GApplication*, GFile** files, gint count, gchar*, gpointer data) {
-                     std::vector<std::string> uris;
-                     for (gint i = 0; i < count; ++i) {
-                       gchar* uri = g_file_get_uri(files[i]);
-                       uris.emplace_back(uri);
-                       g_free(uri);
-                     }
-                     self_of(data)->on_open(std::move(uris));
-                   }),
-                   this);
-  return {};
-}
-
-int GtkBackend::run(detail::Runtime&) {
-  auto args = process_arguments();
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  int status = g_application_run(G_APPLICATION(app_), static_cast<int>(args.size()), argv.data());
-  return exit_status_.value_or(status);
-}
-
-void GtkBackend::exit(int status) {
-  exit_status_ = status;
-  if (app_) g_application_quit(G_APPLICATION(app_));
-}
-
-void GtkBackend::post(std::function<void()> task) {
-  auto* boxed = new std::function<void()>(std::move(task));
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer task_data) -> gboolean {
-        (*static_cast<std::function<void()>*>(task_data))();
-        return G_SOURCE_REMOVE;
-      },
-      boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
-
-void GtkBackend::on_startup() {
-  // The program keeps running with its window hidden, until it is asked to quit.
-  g_application_hold(G_APPLICATION(app_));
-  set_default_icon(runtime_->context().window_icon);
-  if (menubar_model_) gtk_application_set_menubar(app_, menubar_model_);
-  menu_bar_->install(app_);
-}
-
-void GtkBackend::on_activate() {
-  if (!activated_) {
-    activated_ = true;
-    runtime_->ready();
-    return;
-  }
-  bool visible = false;
-  for (auto& w : windows_) visible |= gtk_widget_get_visible(GTK_WIDGET(w->window)) != 0;
-  RunEvent event(RunEventKind::Reopen, visible);
-  runtime_->run_event(event);
-}
-
-void GtkBackend::on_open(std::vector<std::string> uris) {
-  if (!activated_) {
-    deep_links_->record(std::move(uris));
-    activated_ = true;
-    runtime_->ready();
-    return;
-  }
-  deep_links_->deliver(std::move(uris));
-}
-
-void GtkBackend::on_shutdown() {
-  RunEvent event(RunEventKind::Exit);
-  runtime_->run_event(event);
-}
-
-void GtkBackend::on_quit_item() {
-  RunEvent event(RunEventKind::ExitRequested);
-  runtime_->run_event(event);
-  if (!event.exit_prevented()) exit(0);
-}
-
-void GtkBackend::on_predefined_item(Predefined kind) {
-  GtkWindow* active = gtk_application_get_active_window(app_);
-  WebKitWebView* view = nullptr;
-  for (auto& w : windows_)
-    if (w->window == active) view = w->view;
-  switch (kind) {
-    case Predefined::Quit:
-      on_quit_item();
-      break;
-    case Predefined::CloseWindow:
-      on_close_window_item();
-      break;
-    case Predefined::About:
-      gtk_show_about_dialog(active, "program-name", runtime_->context().product_name.c_str(), "version",
-                            runtime_->context().version.c_str(), nullptr);
-      break;
-    case Predefined::Hide:
-      for (auto& w : windows_) gtk_widget_hide(GTK_WIDGET(w->window));
-      break;
-    case Predefined::BringAllToFront:
-      for (auto& w : windows_)
-        if (gtk_widget_get_visible(GTK_WIDGET(w->window))) gtk_window_present(w->window);
-      break;
-    case Predefined::Minimize:
-      if (active) gtk_window_iconify(active);
-      break;
-    case Predefined::Zoom:
-      if (active) {
-        if (gtk_window_is_maximized(active))
-          gtk_window_unmaximize(active);
-        else
-          gtk_window_maximize(active);
-      }
-      break;
-    case Predefined::Fullscreen:
-      if (active) {
-        GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(active));
-        bool full = native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_FULLSCREEN);
-        if (full)
-          gtk_window_unfullscreen(active);
-        else
-          gtk_window_fullscreen(active);
-      }
-      break;
-    case Predefined::Undo:
-    case Predefined::Redo:
-    case Predefined::Cut:
-    case Predefined::Copy:
-    case Predefined::Paste:
-    case Predefined::SelectAll:
-      if (view) webkit_web_view_execute_editing_command(view, editing_command(kind));
-      break;
-    default:
-      break;
-  }
-}
-
-void GtkBackend::on_close_window_item() {
-  if (GtkWindow* active = gtk_application_get_active_window(app_)) gtk_window_close(active);
-}
-
 bool GtkBackend::on_delete(NativeWindow& window) {
   WindowEvent event(WindowEventKind::CloseRequested);
   runtime_->window_event(window.label, event);
@@ -366,7 +136,8 @@ WebKitWebContext* GtkBackend::web_context() {
 
   webkit_web_context_register_uri_scheme(
       context_, std::string(kLocalScheme).c_str(),
-      [](WebKitURISchemeRequest* request, gpointer backend) { self_of(backend)->serve_local(request); }, this, nullptr);
+      [](WebKitURISchemeRequest* request, gpointer backend) { backend_of(backend)->serve_local(request); }, this,
+      nullptr);
   if (auto dir = bridge_directory(); !dir.empty())
     webkit_web_context_set_web_extensions_directory(context_, dir.c_str());
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
@@ -497,86 +268,4 @@ Status GtkBackend::create_window(const WindowOptions& options) {
   return {};
 }
 
-Result<NativeWindow*> GtkBackend::find(const std::string& label) {
-  for (auto& w : windows_)
-    if (w->label == label) return w.get();
-  return fail("window `" + label + "` not found");
-}
-
-Status GtkBackend::unminimize(const std::string& label) {
-  auto w = find(label);
-  if (!w) return std::unexpected(w.error());
-  gtk_window_deiconify((*w)->window);
-  return {};
-}
-
-Status GtkBackend::show(const std::string& label) {
-  auto w = find(label);
-  if (!w) return std::unexpected(w.error());
-  gtk_widget_show(GTK_WIDGET((*w)->window));
-  return {};
-}
-
-Status GtkBackend::focus(const std::string& label) {
-  auto w = find(label);
-  if (!w) return std::unexpected(w.error());
-  gtk_window_present_with_time((*w)->window, present_time((*w)->window));
-  return {};
-}
-
-Status GtkBackend::hide(const std::string& label) {
-  auto w = find(label);
-  if (!w) return std::unexpected(w.error());
-  gtk_widget_hide(GTK_WIDGET((*w)->window));
-  return {};
-}
-
-Status GtkBackend::eval(const std::string& label, const std::string& script) {
-  auto w = find(label);
-  if (!w) return std::unexpected(w.error());
-  webkit_web_view_evaluate_javascript((*w)->view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
-  return {};
-}
-
-Status GtkBackend::load_url(const std::string& label, const std::string& url) {
-  auto w = find(label);
-  if (!w) return std::unexpected(w.error());
-  webkit_web_view_load_uri((*w)->view, url.c_str());
-  return {};
-}
-
-Result<Size> GtkBackend::inner_size(const std::string& label) {
-  auto w = find(label);
-  if (!w) return std::unexpected(w.error());
-  gint width = 0, height = 0;
-  gtk_window_get_size((*w)->window, &width, &height);
-  gint scale = gtk_widget_get_scale_factor(GTK_WIDGET((*w)->window));
-  return Size{static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(height * scale)};
-}
-
-Result<bool> GtkBackend::is_visible(const std::string& label) {
-  auto w = find(label);
-  if (!w) return std::unexpected(w.error());
-  return gtk_widget_get_visible(GTK_WIDGET((*w)->window)) != 0;
-}
-
-Result<bool> GtkBackend::is_minimized(const std::string& label) {
-  auto w = find(label);
-  if (!w) return std::unexpected(w.error());
-  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET((*w)->window));
-  return native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED);
-}
-
-Opener& GtkBackend::opener() { return *opener_; }
-Notifications& GtkBackend::notifications() { return *notifications_; }
-DeepLinks& GtkBackend::deep_links() { return *deep_links_; }
-
-Result<std::filesystem::path> GtkBackend::config_dir() {
-  const gchar* base = g_get_user_config_dir();
-  if (!base || !*base) return fail("no configuration folder");
-  return std::filesystem::path(base) / runtime_->context().identifier;
-}
-
-}  // namespace gtk
-}  // namespace shell
+}  // namespace shell::gtk

@@ -1,0 +1,167 @@
+// The application and its event loop: GtkApplication for the loop, the single instance on D-Bus
+// and the links it is opened with.
+
+#include <fstream>
+#include <iterator>
+
+#include "gtk_backend.hpp"
+#include "menu_bar.hpp"
+#include "services.hpp"
+
+namespace shell {
+
+std::unique_ptr<detail::Backend> detail::make_backend() { return std::make_unique<gtk::GtkBackend>(); }
+
+namespace gtk {
+
+namespace {
+
+// GApplication wants argc/argv for the single-instance hand-over and for links passed at launch;
+// the program's entry point takes none, so they are read back from the kernel.
+std::vector<std::string> process_arguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args;
+  std::string::size_type start = 0;
+  while (start < all.size()) {
+    auto end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  if (args.empty()) args.emplace_back("voomi");
+  return args;
+}
+
+void set_default_icon(const std::vector<std::uint8_t>& png) {
+  if (png.empty()) return;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (!loader) return;
+  if (gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
+    if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_default_icon(icon);
+  }
+  g_object_unref(loader);
+}
+
+}  // namespace
+
+GtkBackend::GtkBackend()
+    : main_thread_(std::this_thread::get_id()),
+      opener_(std::make_unique<GioOpener>()),
+      deep_links_(std::make_unique<DeepLinkStore>()),
+      notifications_(std::make_unique<NullNotifications>()) {}
+
+GtkBackend::~GtkBackend() {
+  if (context_) g_object_unref(context_);
+  if (app_) g_object_unref(app_);
+}
+
+Status GtkBackend::build(detail::Runtime& runtime, const Menu& app_menu) {
+  runtime_ = &runtime;
+  const auto& context = runtime.context();
+  if (!g_application_id_is_valid(context.identifier.c_str()))
+    return fail("invalid application identifier `" + context.identifier + "`");
+
+  app_ = gtk_application_new(context.identifier.c_str(), G_APPLICATION_HANDLES_OPEN);
+  g_set_application_name(context.product_name.c_str());
+
+  menu_bar_ = std::make_unique<MenuBar>(context.product_name,
+                                        MenuActions{[this](const std::string& id) { runtime_->menu_event(id); },
+                                                    [this](Predefined kind) { on_predefined_item(kind); }});
+  if (!app_menu.items.empty()) {
+    auto model = menu_bar_->model_for(app_menu);
+    if (!model) return std::unexpected(model.error());
+    menubar_model_ = *model;
+  }
+
+  g_signal_connect(app_, "startup", G_CALLBACK(+[](GApplication*, gpointer data) { backend_of(data)->on_startup(); }),
+                   this);
+  g_signal_connect(app_, "activate", G_CALLBACK(+[](GApplication*, gpointer data) { backend_of(data)->on_activate(); }),
+                   this);
+  g_signal_connect(app_, "shutdown", G_CALLBACK(+[](GApplication*, gpointer data) { backend_of(data)->on_shutdown(); }),
+                   this);
+  g_signal_connect(app_, "open", G_CALLBACK(+[](GApplication*, GFile** files, gint count, gchar*, gpointer data) {
+                     std::vector<std::string> uris;
+                     for (gint i = 0; i < count; ++i) {
+                       gchar* uri = g_file_get_uri(files[i]);
+                       uris.emplace_back(uri);
+                       g_free(uri);
+                     }
+                     backend_of(data)->on_open(std::move(uris));
+                   }),
+                   this);
+  return {};
+}
+
+int GtkBackend::run(detail::Runtime&) {
+  auto args = process_arguments();
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  int status = g_application_run(G_APPLICATION(app_), static_cast<int>(args.size()), argv.data());
+  return exit_status_.value_or(status);
+}
+
+void GtkBackend::exit(int status) {
+  exit_status_ = status;
+  if (app_) g_application_quit(G_APPLICATION(app_));
+}
+
+void GtkBackend::post(std::function<void()> task) {
+  auto* boxed = new std::function<void()>(std::move(task));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer task_data) -> gboolean {
+        (*static_cast<std::function<void()>*>(task_data))();
+        return G_SOURCE_REMOVE;
+      },
+      boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void GtkBackend::on_startup() {
+  // The program keeps running with its window hidden, until it is asked to quit.
+  g_application_hold(G_APPLICATION(app_));
+  set_default_icon(runtime_->context().window_icon);
+  if (menubar_model_) gtk_application_set_menubar(app_, menubar_model_);
+  menu_bar_->install(app_);
+}
+
+void GtkBackend::on_activate() {
+  if (!activated_) {
+    activated_ = true;
+    runtime_->ready();
+    return;
+  }
+  bool visible = false;
+  for (auto& w : windows_) visible |= gtk_widget_get_visible(GTK_WIDGET(w->window)) != 0;
+  RunEvent event(RunEventKind::Reopen, visible);
+  runtime_->run_event(event);
+}
+
+void GtkBackend::on_open(std::vector<std::string> uris) {
+  if (!activated_) {
+    deep_links_->record(std::move(uris));
+    activated_ = true;
+    runtime_->ready();
+    return;
+  }
+  deep_links_->deliver(std::move(uris));
+}
+
+void GtkBackend::on_shutdown() {
+  RunEvent event(RunEventKind::Exit);
+  runtime_->run_event(event);
+}
+
+Opener& GtkBackend::opener() { return *opener_; }
+Notifications& GtkBackend::notifications() { return *notifications_; }
+DeepLinks& GtkBackend::deep_links() { return *deep_links_; }
+
+Result<std::filesystem::path> GtkBackend::config_dir() {
+  const gchar* base = g_get_user_config_dir();
+  if (!base || !*base) return fail("no configuration folder");
+  return std::filesystem::path(base) / runtime_->context().identifier;
+}
+
+}  // namespace gtk
+}  // namespace shell
