@@ -51,9 +51,10 @@ std::shared_ptr<void> AppHandle::state_of(std::type_index type) const {
   return it == state.end() ? nullptr : it->second;
 }
 
-Opener& AppHandle::opener() const { return runtime_->backend().opener(); }
-Notifications& AppHandle::notifications() const { return runtime_->backend().notifications(); }
-DeepLinks& AppHandle::deep_links() const { return runtime_->backend().deep_links(); }
+Opener& AppHandle::opener() const { return runtime_->opener(); }
+Notifications& AppHandle::notifications() const { return runtime_->notifications(); }
+DeepLinks& AppHandle::deep_links() const { return runtime_->deep_links(); }
+WebAuthentication& AppHandle::web_authentication() const { return runtime_->backend().web_authentication(); }
 Result<std::filesystem::path> AppHandle::config_dir() const { return runtime_->backend().config_dir(); }
 const Context& AppHandle::context() const { return runtime_->context(); }
 
@@ -194,6 +195,7 @@ Result<App> Builder::build(Context context) {
     app_menu = std::move(*built);
   }
   if (auto status = runtime->backend().build(*runtime, app_menu); !status) return std::unexpected(status.error());
+  if (auto status = runtime->start_services(); !status) return std::unexpected(status.error());
   return App(runtime);
 }
 

@@ -37,7 +37,7 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
-  // Brings the services up in registration order and installs the application menu.
+  // Sets the platform up and installs the application menu; the services come up afterwards.
   virtual Status build(Runtime& runtime, const Menu& app_menu) = 0;
   // Runs the event loop; returns the process status.
   virtual int run(Runtime& runtime) = 0;
@@ -73,9 +73,14 @@ class Backend {
   virtual Status set_tray_menu(const std::string& id, const Menu& menu);
   virtual Status set_tray_title(const std::string& id, const std::optional<std::string>& title);
 
-  virtual Opener& opener() = 0;
-  virtual Notifications& notifications() = 0;
-  virtual DeepLinks& deep_links() = 0;
+  // The platform's part of each registered service, made once build() has succeeded, in the order
+  // the program registered them.
+  virtual Result<std::unique_ptr<DeepLinks>> make_deep_links(const DeepLinkService& service) = 0;
+  virtual Result<std::unique_ptr<Notifications>> make_notifications(const NotificationService& service) = 0;
+  virtual Result<std::unique_ptr<Opener>> make_opener(const OpenerService& service) = 0;
+  // The system's web-authentication sheet; by default there is none ("not available").
+  virtual WebAuthentication& web_authentication();
+
   virtual Result<std::filesystem::path> config_dir() = 0;
 };
 
@@ -90,6 +95,14 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   Backend& backend() { return *backend_; }
   const Context& context() const { return context_; }
   const Registrations& registrations() const { return registrations_; }
+
+  // Brings the registered services up, in registration order; a service registered twice, or
+  // one the platform cannot make, fails the build.
+  Status start_services();
+  // The registered services; a stand-in that fails every request for one that was not registered.
+  Opener& opener();
+  Notifications& notifications();
+  DeepLinks& deep_links();
 
   // Entry points for the platform layer, all on the main thread.
   // Runs the setup step the first time it is called; false when it failed (the message has been
@@ -126,6 +139,9 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   std::unique_ptr<Backend> backend_;
   RunEventCallback run_callback_;
   bool setup_done_ = false;
+  std::unique_ptr<DeepLinks> deep_links_;
+  std::unique_ptr<Notifications> notifications_;
+  std::unique_ptr<Opener> opener_;
 
   mutable std::mutex registry_mutex_;
   std::vector<std::string> windows_;

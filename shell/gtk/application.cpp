@@ -43,13 +43,23 @@ void set_default_icon(const std::vector<std::uint8_t>& png) {
   g_object_unref(loader);
 }
 
+// The addresses of an open event (at launch, or forwarded over D-Bus by a later launch), in order;
+// nothing when one of them has no address that reads as text.
+std::optional<std::vector<std::string>> opened_uris(GFile** files, gint count) {
+  std::vector<std::string> uris;
+  for (gint i = 0; i < count; ++i) {
+    gchar* uri = files && files[i] ? g_file_get_uri(files[i]) : nullptr;
+    bool readable = uri && g_utf8_validate(uri, -1, nullptr);
+    if (readable) uris.emplace_back(uri);
+    g_free(uri);
+    if (!readable) return std::nullopt;
+  }
+  return uris;
+}
+
 }  // namespace
 
-GtkBackend::GtkBackend()
-    : main_thread_(std::this_thread::get_id()),
-      opener_(std::make_unique<GioOpener>()),
-      deep_links_(std::make_unique<DeepLinkStore>()),
-      notifications_(std::make_unique<NullNotifications>()) {}
+GtkBackend::GtkBackend() : main_thread_(std::this_thread::get_id()) {}
 
 GtkBackend::~GtkBackend() {
   if (context_) g_object_unref(context_);
@@ -81,13 +91,7 @@ Status GtkBackend::build(detail::Runtime& runtime, const Menu& app_menu) {
   g_signal_connect(app_, "shutdown", G_CALLBACK(+[](GApplication*, gpointer data) { backend_of(data)->on_shutdown(); }),
                    this);
   g_signal_connect(app_, "open", G_CALLBACK(+[](GApplication*, GFile** files, gint count, gchar*, gpointer data) {
-                     std::vector<std::string> uris;
-                     for (gint i = 0; i < count; ++i) {
-                       gchar* uri = g_file_get_uri(files[i]);
-                       uris.emplace_back(uri);
-                       g_free(uri);
-                     }
-                     backend_of(data)->on_open(std::move(uris));
+                     backend_of(data)->on_open(opened_uris(files, count));
                    }),
                    this);
   return {};
@@ -138,14 +142,14 @@ void GtkBackend::on_activate() {
   runtime_->run_event(event);
 }
 
-void GtkBackend::on_open(std::vector<std::string> uris) {
+void GtkBackend::on_open(std::optional<std::vector<std::string>> uris) {
+  // Links that launched the program reach the store before setup, which has not subscribed yet:
+  // they become the current links that setup hands over. Later ones go to the subscription.
+  if (uris && deep_links_) deep_links_->deliver(*uris);
   if (!activated_) {
-    deep_links_->record(std::move(uris));
     activated_ = true;
     runtime_->ready();
-    return;
   }
-  deep_links_->deliver(std::move(uris));
 }
 
 void GtkBackend::on_shutdown() {
@@ -153,9 +157,19 @@ void GtkBackend::on_shutdown() {
   runtime_->run_event(event);
 }
 
-Opener& GtkBackend::opener() { return *opener_; }
-Notifications& GtkBackend::notifications() { return *notifications_; }
-DeepLinks& GtkBackend::deep_links() { return *deep_links_; }
+Result<std::unique_ptr<DeepLinks>> GtkBackend::make_deep_links(const DeepLinkService& service) {
+  // The desktop finds the program for the schemes through its desktop entry
+  // (x-scheme-handler/...); the store keeps to the registered ones.
+  auto store = std::make_unique<detail::DeepLinkStore>(service.schemes);
+  deep_links_ = store.get();
+  return store;
+}
+
+Result<std::unique_ptr<Notifications>> GtkBackend::make_notifications(const NotificationService&) {
+  return std::make_unique<NullNotifications>();
+}
+
+Result<std::unique_ptr<Opener>> GtkBackend::make_opener(const OpenerService&) { return std::make_unique<GioOpener>(); }
 
 Result<std::filesystem::path> GtkBackend::config_dir() {
   const gchar* base = g_get_user_config_dir();

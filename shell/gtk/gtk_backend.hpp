@@ -15,14 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "deep_link_store.hpp"
 #include "runtime.hpp"
 
 namespace shell::gtk {
 
 class MenuBar;
-class GioOpener;
-class DeepLinkStore;
-class NullNotifications;
 
 class GtkBackend;
 
@@ -57,14 +55,15 @@ class GtkBackend final : public detail::Backend {
   Result<bool> is_visible(const std::string& label) override;
   Result<bool> is_minimized(const std::string& label) override;
 
-  Opener& opener() override;
-  Notifications& notifications() override;
-  DeepLinks& deep_links() override;
+  Result<std::unique_ptr<DeepLinks>> make_deep_links(const DeepLinkService& service) override;
+  Result<std::unique_ptr<Notifications>> make_notifications(const NotificationService& service) override;
+  Result<std::unique_ptr<Opener>> make_opener(const OpenerService& service) override;
   Result<std::filesystem::path> config_dir() override;
 
   // Signal trampolines.
   void on_activate();
-  void on_open(std::vector<std::string> uris);
+  // Links the program is opened with; nullopt for an event that cannot be read as addresses.
+  void on_open(std::optional<std::vector<std::string>> uris);
   void on_startup();
   void on_shutdown();
   bool on_delete(NativeWindow& window);
@@ -86,9 +85,7 @@ class GtkBackend final : public detail::Backend {
   WebKitWebContext* context_ = nullptr;
   std::unique_ptr<MenuBar> menu_bar_;
   GMenuModel* menubar_model_ = nullptr;
-  std::unique_ptr<GioOpener> opener_;
-  std::unique_ptr<DeepLinkStore> deep_links_;
-  std::unique_ptr<NullNotifications> notifications_;
+  detail::DeepLinkStore* deep_links_ = nullptr;  // owned by the runtime; none when not registered
   std::vector<std::unique_ptr<NativeWindow>> windows_;
   std::optional<int> exit_status_;
   bool activated_ = false;

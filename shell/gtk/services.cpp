@@ -12,29 +12,4 @@ Status GioOpener::open_url(const std::string& url) {
   return {};
 }
 
-Result<std::optional<std::vector<std::string>>> DeepLinkStore::current() {
-  std::lock_guard lock(mutex_);
-  return current_;
-}
-
-void DeepLinkStore::on_open_url(Handler handler) {
-  std::lock_guard lock(mutex_);
-  handlers_.push_back(std::move(handler));
-}
-
-void DeepLinkStore::deliver(std::vector<std::string> urls) {
-  std::vector<Handler> handlers;
-  {
-    std::lock_guard lock(mutex_);
-    handlers = handlers_;
-  }
-  for (const auto& handler : handlers) handler(urls);
-  record(std::move(urls));
-}
-
-void DeepLinkStore::record(std::vector<std::string> urls) {
-  std::lock_guard lock(mutex_);
-  current_ = std::move(urls);
-}
-
 }  // namespace shell::gtk

@@ -3,10 +3,7 @@
 
 #include <gio/gio.h>
 
-#include <mutex>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "shell/services.hpp"
 
@@ -18,21 +15,8 @@ class GioOpener final : public Opener {
   Status open_url(const std::string& url) override;
 };
 
-// Links arrive through GApplication's "open" (at launch and from later launches); the store keeps
-// the most recent batch and tells the subscribers first.
-class DeepLinkStore final : public DeepLinks {
- public:
-  Result<std::optional<std::vector<std::string>>> current() override;
-  void on_open_url(Handler handler) override;
-  void deliver(std::vector<std::string> urls);
-  // Links seen before the event loop was ready: kept as the current links, nobody is told.
-  void record(std::vector<std::string> urls);
-
- private:
-  std::mutex mutex_;
-  std::optional<std::vector<std::string>> current_;
-  std::vector<Handler> handlers_;
-};
+// Deep links are the core's store, fed by GApplication's "open" (application.cpp). There is no
+// web-authentication sheet on this desktop: the core's "not available" service stands.
 
 class NullNotifications final : public Notifications {
  public:

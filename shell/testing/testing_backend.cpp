@@ -1,6 +1,7 @@
 #include <deque>
 #include <utility>
 
+#include "deep_link_store.hpp"
 #include "runtime.hpp"
 #include "shell/testing/recorder.hpp"
 
@@ -37,14 +38,35 @@ class RecordingNotifications final : public Notifications {
   }
 };
 
-class RecordingDeepLinks final : public DeepLinks {
+// The shell's own store, with its requests logged.
+class RecordingDeepLinks final : public detail::DeepLinkStore {
  public:
-  Result<std::optional<std::vector<std::string>>> current() override { return g_recorder.launch_links; }
+  using DeepLinkStore::DeepLinkStore;
+  Result<std::optional<std::vector<std::string>>> current() override {
+    g_recorder.log.emplace_back("deep-link.current");
+    if (auto ok = injected(g_recorder.fail_current_links); !ok) return std::unexpected(ok.error());
+    return DeepLinkStore::current();
+  }
   void on_open_url(Handler handler) override {
     g_recorder.log.emplace_back("deep-link.subscribe");
-    handlers.push_back(std::move(handler));
+    DeepLinkStore::on_open_url(std::move(handler));
   }
-  std::vector<Handler> handlers;
+};
+
+class RecordingWebAuthentication final : public WebAuthentication {
+ public:
+  Result<SessionId> start(const WebAuthRequest& request, Completion completion) override {
+    g_recorder.log.push_back("web-auth.start " + request.url);
+    if (!g_recorder.web_auth_available) return fail("web authentication is not available on this platform");
+    if (auto ok = injected(g_recorder.fail_web_auth_start); !ok) return std::unexpected(ok.error());
+    g_recorder.web_auth_sessions.push_back(WebAuthSessionRecord{request, false, std::move(completion)});
+    return g_recorder.web_auth_sessions.size();
+  }
+  void cancel(SessionId session) override {
+    g_recorder.log.push_back("web-auth.cancel " + std::to_string(session));
+    if (session >= 1 && session <= g_recorder.web_auth_sessions.size())
+      g_recorder.web_auth_sessions[session - 1].cancelled = true;
+  }
 };
 
 class TestingBackend final : public detail::Backend {
@@ -64,6 +86,8 @@ class TestingBackend final : public detail::Backend {
   }
   int run(detail::Runtime& runtime) override {
     g_recorder.log.emplace_back("run");
+    // Links the program was launched with arrive before the loop is ready, as on a desktop.
+    if (g_recorder.launch_links && deep_links_) deep_links_->deliver(*g_recorder.launch_links);
     g_recorder.setup_ran = runtime.ready();
     return g_recorder.exit_status.value_or(0);
   }
@@ -150,16 +174,27 @@ class TestingBackend final : public detail::Backend {
     return {};
   }
 
-  Opener& opener() override { return opener_; }
-  Notifications& notifications() override { return notifications_; }
-  DeepLinks& deep_links() override { return deep_links_; }
+  Result<std::unique_ptr<DeepLinks>> make_deep_links(const DeepLinkService& service) override {
+    std::string schemes;
+    for (const auto& scheme : service.schemes) schemes += " " + scheme;
+    g_recorder.log.push_back("deep-link.schemes" + schemes);
+    auto store = std::make_unique<RecordingDeepLinks>(service.schemes);
+    deep_links_ = store.get();
+    return store;
+  }
+  Result<std::unique_ptr<Notifications>> make_notifications(const NotificationService&) override {
+    return std::make_unique<RecordingNotifications>();
+  }
+  Result<std::unique_ptr<Opener>> make_opener(const OpenerService&) override {
+    return std::make_unique<RecordingOpener>();
+  }
+  WebAuthentication& web_authentication() override { return web_auth_; }
   Result<std::filesystem::path> config_dir() override { return std::filesystem::path("/tmp/voomi-testing"); }
 
   detail::Runtime* runtime_ = nullptr;
   std::deque<std::function<void()>> queue;
-  RecordingOpener opener_;
-  RecordingNotifications notifications_;
-  RecordingDeepLinks deep_links_;
+  RecordingDeepLinks* deep_links_ = nullptr;  // owned by the runtime
+  RecordingWebAuthentication web_auth_;
 };
 
 detail::Runtime& runtime() { return *g_current->runtime_; }
@@ -192,8 +227,15 @@ void menu_event(const std::string& id) { runtime().menu_event(id); }
 void tray_event(const std::string& id, const TrayEvent& event) { runtime().tray_event(id, event); }
 
 void open_links(std::vector<std::string> urls) {
-  for (const auto& handler : g_current->deep_links_.handlers) handler(urls);
-  g_recorder.launch_links = std::move(urls);
+  if (g_current->deep_links_) g_current->deep_links_->deliver(urls);
+}
+
+void complete_web_auth(WebAuthentication::SessionId session, std::optional<std::string> callback_url) {
+  auto& sessions = g_recorder.web_auth_sessions;
+  if (session < 1 || session > sessions.size()) return;
+  // A copy: the completion may start the next session, which grows the list.
+  auto completion = sessions[session - 1].completion;
+  if (completion) completion(std::move(callback_url));
 }
 
 void call_counting(const CommandCall& call, const std::function<void(Reply)>& reply) { runtime().command(call, reply); }

@@ -12,6 +12,7 @@
 #include "navigation/tray.hpp"
 #include "reminders/delivery.hpp"
 #include "reminders/reminders.hpp"
+#include "web_auth/sign_in.hpp"
 #include "window/commands.hpp"
 #include "window/embedded_files.hpp"
 #include "window/injected_script.hpp"
@@ -32,7 +33,6 @@ shell::Context make_context(const Config& config) {
   context.version = config.version_text;
   context.identifier = config.identifier;
   context.assets = [](const std::string& key) { return embedded_file(key); };
-  context.deep_link_schemes = config.deep_link_schemes;
   context.grant = make_grant(config.service_host);
   context.trusted_certificate = config.trusted_certificate;
   context.window_icon = window::window_icon();
@@ -51,6 +51,7 @@ shell::Result<shell::App> build_app() {
       .service(shell::OpenerService{})
       .service(shell::WindowStateService{".window-state.json", shell::kStateAll});
   builder.manage(std::make_shared<reminders::Reminders>());
+  builder.manage(std::make_shared<web_auth::SessionSlot>());
   builder.menu(navigation::build_menu_bar)
       .on_menu_event(navigation::handle_menu_event)
       .commands(window::handle_command)

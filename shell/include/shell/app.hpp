@@ -38,9 +38,11 @@ class AppHandle {
     return std::static_pointer_cast<T>(state_of(std::type_index(typeid(T))));
   }
 
+  // The registered services (a stand-in that fails every request when one was not registered).
   Opener& opener() const;
   Notifications& notifications() const;
   DeepLinks& deep_links() const;
+  WebAuthentication& web_authentication() const;
 
   // The per-user configuration folder (it may not exist yet).
   Result<std::filesystem::path> config_dir() const;

@@ -1,6 +1,6 @@
 #pragma once
 // What the program hands the shell when it builds the application: identity, the embedded files of
-// the local origin, the deep-link schemes and the permission grant.
+// the local origin and the permission grant.
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +32,6 @@ struct Context {
   std::string version;
   std::string identifier;  // reverse-DNS; names the per-user folder and the single-instance id
   AssetLookup assets;
-  std::vector<std::string> deep_link_schemes;
   Grant grant;
   std::optional<TrustedCertificate> trusted_certificate;
   // PNG of the default icon of windows that set none; empty for the platform's default.

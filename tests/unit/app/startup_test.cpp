@@ -8,6 +8,7 @@
 #include "app/config.hpp"
 #include "app/run.hpp"
 #include "reminders/reminders.hpp"
+#include "web_auth/sign_in.hpp"
 #include "shell/testing/recorder.hpp"
 #include "window/injected_script.hpp"
 #include "window/main_window.hpp"
@@ -33,12 +34,15 @@ TEST(Startup, RegistersInTheFixedOrderThenBuilds) {
       "service:opener",
       "service:window-state",
       std::string("state:") + typeid(reminders::Reminders).name(),
+      std::string("state:") + typeid(web_auth::SessionSlot).name(),
       "menu",
       "menu-event",
       "commands",
       "setup",
       "window-event",
       "build",
+      // The services come up from their registrations, in order.
+      "deep-link.schemes voomi",
   };
   EXPECT_EQ(st::recorder().log, expected);
   // The menu bar exists once the application is built, before the loop runs.

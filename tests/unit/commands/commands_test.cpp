@@ -116,12 +116,12 @@ TEST_F(Commands, SetTrayWithoutATrayIconChangesNothing) {
   EXPECT_TRUE(st::recorder().entries("tray.").empty());
 }
 
-TEST_F(Commands, SignInChecksTheAddressThenOpensItAsGiven) {
+TEST_F(Commands, SignInChecksTheAddressThenOpensWhatWasChecked) {
   EXPECT_EQ(error_of(invoke("sign_in_with_browser", R"({"url": "http://voomi.app/login"})")),
             "Sign-in pages must use https");
   EXPECT_EQ(error_of(invoke("sign_in_with_browser", R"({"url": "/login"})")), "relative URL without a base");
   EXPECT_EQ(invoke("sign_in_with_browser", R"({"url": "HTTPS://Voomi.app/login?next=%2Fapp"})"), shell::Reply(nullptr));
-  EXPECT_EQ(st::recorder().opened, std::vector<std::string>{"HTTPS://Voomi.app/login?next=%2Fapp"});
+  EXPECT_EQ(st::recorder().opened, std::vector<std::string>{"https://voomi.app/login?next=%2Fapp"});
 }
 
 }  // namespace

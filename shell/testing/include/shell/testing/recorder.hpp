@@ -23,6 +23,12 @@ struct WindowRecord {
   std::vector<std::string> scripts;  // scripts handed to eval, in order
 };
 
+struct WebAuthSessionRecord {
+  WebAuthRequest request;
+  bool cancelled = false;
+  WebAuthentication::Completion completion;
+};
+
 struct TrayRecord {
   TrayOptions options;
   std::optional<std::string> title;
@@ -36,14 +42,20 @@ struct Recorder {
   std::map<std::string, TrayRecord> trays;
   std::vector<std::string> opened;  // addresses handed to the URL opener
   std::vector<std::pair<std::string, std::string>> notifications;
+  // Links the program is launched with: set them between build and run.
   std::optional<std::vector<std::string>> launch_links;
+  // Started web-authentication sessions; session id n is entry n - 1.
+  std::vector<WebAuthSessionRecord> web_auth_sessions;
 
   // Failure injection.
   std::optional<std::string> fail_create_window;
   std::optional<std::string> fail_create_tray;
   std::optional<std::string> fail_open_url;
-  std::optional<std::string> fail_show_window;  // un-minimise, show, focus and hide all fail
-  bool off_main_thread = false;                 // pretend every caller is on another thread
+  std::optional<std::string> fail_show_window;     // un-minimise, show, focus and hide all fail
+  std::optional<std::string> fail_current_links;   // the deep-link service cannot give its links
+  bool web_auth_available = false;                 // off: no sheet, as on a Linux desktop
+  std::optional<std::string> fail_web_auth_start;  // a sheet exists but this session does not start
+  bool off_main_thread = false;                    // pretend every caller is on another thread
 
   std::optional<int> exit_status;
   bool setup_ran = false;
@@ -64,7 +76,10 @@ void reopen();
 bool request_close(const std::string& label);
 void menu_event(const std::string& id);
 void tray_event(const std::string& id, const TrayEvent& event);
+// An open event: the links go through the shell's deep-link store as the desktop's would.
 void open_links(std::vector<std::string> urls);
+// The system ends a web-authentication session: with the callback address, or with nothing.
+void complete_web_auth(WebAuthentication::SessionId session, std::optional<std::string> callback_url);
 // A page's call; `reply` sees every reply the shell gives (there must be exactly one).
 void call_counting(const CommandCall& call, const std::function<void(Reply)>& reply);
 Reply call(CommandCall call);
