@@ -2,8 +2,9 @@
 """The page's door: calls through window.__voomiInvoke from the startup page, from app pages and
 from sub-frames, with the replies the page gets and what reaches the desktop."""
 
+import itertools
+import json
 import sys
-import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -19,18 +20,23 @@ ONLY_WEB = "Only web and mail links can be opened"
 
 
 def call(page, name, args):
-    import json
     return page.evaluate(CALL % (json.dumps(name), json.dumps(args)))
 
 
 class Commands(ProgramTest):
 
-    def start_program(self, with_service=True, **service):
-        """The program in its own session, with the inspector on."""
+    def start_program(self, with_service=True, launch=True, **service):
+        """The program in its own session, with the inspector on (launched later by
+        launch_program() if not `launch`)."""
         self.wait_for_free_port()
         self.service = self.start_service(**service) if with_service else None
         self.session = self.start_session()
         self.inspector = inspector.Inspector(inspector.free_port())
+        self.sentinels = itertools.count(1)
+        if launch:
+            self.launch_program()
+
+    def launch_program(self):
         self.program = self.session.launch(OPTIONS.binary, name="voomi", env=self.inspector.env)
 
     def page_at(self, prefix):
@@ -39,6 +45,8 @@ class Commands(ProgramTest):
         return page
 
     def check_open_url(self, page):
+        """Each address either reaches the default handler as given back by the parser, or is
+        refused; a refused one opens nothing, as seen once a later call's address has arrived."""
         cases = [
             ("mailto:someone@example.com", {"ok": None}, "mailto:someone@example.com"),
             ("HTTPS://Example.COM/Path?q=1", {"ok": None}, "https://example.com/Path?q=1"),
@@ -47,13 +55,12 @@ class Commands(ProgramTest):
             ("/week", {"error": "relative URL without a base"}, None),
         ]
         for url, reply, opened in cases:
-            before = len(self.session.opened_urls())
+            mark = self.session.opened_mark()
             self.assertEqual(call(page, "open_url", {"url": url}), reply, url)
-            if opened:
-                self.assertEqual(self.session.wait_for_opened(lambda u: u == opened, timeout=10), opened)
-            else:
-                time.sleep(0.3)
-                self.assertEqual(len(self.session.opened_urls()), before, "%s opened nothing" % url)
+            sentinel = "https://example.com/after/%d" % next(self.sentinels)
+            self.assertEqual(call(page, "open_url", {"url": sentinel}), {"ok": None})
+            self.assertEqual(self.session.opened_before(sentinel, after=mark),
+                             [opened] if opened else [], "%s opened %s" % (url, opened or "nothing"))
 
     def test_open_url_from_the_startup_page_and_from_app_pages(self):
         self.start_program(with_service=False)  # the startup page stays, offline
@@ -66,7 +73,7 @@ class Commands(ProgramTest):
         service = self.start_service()
         startup.evaluate("document.getElementById('retry').click()")
         startup.close()  # the inspector serves one connection per page
-        service.wait_for_report(lambda r: r.get("kind") == "page", timeout=30)
+        service.wait_for_report(lambda r: r.get("kind") == "page", timeout=30)  # a new service
         app = self.page_at(OPTIONS.app_url)
         self.check_open_url(app)
         self.assertEqual(call(app, "open_url", {}),
@@ -79,7 +86,7 @@ class Commands(ProgramTest):
 
     def test_each_frame_is_checked_against_its_own_address(self):
         http_port = inspector.free_port()
-        self.start_program(http_port=http_port)
+        self.start_program(http_port=http_port, launch=False)
         service = self.service
         # Another origin: the same host on another port, which the grant does not name.
         other = self.start_service_on(inspector.free_port())
@@ -91,6 +98,7 @@ class Commands(ProgramTest):
         service.add_page("/app", "<!doctype html><title>frames</title><script src='/voomi-report.js'></script>"
                                  "<iframe src='/app/frame?probe=call'></iframe>"
                                  "<iframe src='%s'></iframe>" % other.url("/app/frame?probe=call"))
+        self.launch_program()  # onto the page above
 
         same = service.wait_for_report(lambda r: r.get("kind") == "call", timeout=30)
         self.assertEqual(same["result"], "ok")
@@ -100,11 +108,13 @@ class Commands(ProgramTest):
 
         # A development server on http://localhost, any port, may call.
         app = self.page_at(OPTIONS.app_url)
+        mark = self.session.opened_mark()
         app.evaluate("location.href = 'http://localhost:%d/page?probe=call'" % http_port)
         local = service.wait_for_report(lambda r: r.get("kind") == "call" and r["href"].startswith("http:"),
                                         timeout=30)
         self.assertEqual(local["result"], "ok")
-        time.sleep(0.3)
+        self.session.wait_for_opened(lambda u: u == "https://example.com/from-localhost:%d" % http_port,
+                                     after=mark)
         self.assertEqual([u for u in self.session.opened_urls() if "from-" in u],
                          ["https://example.com/from-localhost:%d" % OPTIONS.port,
                           "https://example.com/from-localhost:%d" % http_port])

@@ -10,7 +10,7 @@ import os
 import ssl
 import stat
 import sys
-import time
+import threading
 import unittest
 import urllib.error
 import urllib.request
@@ -18,7 +18,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from harness import DesktopSession, StandInService  # noqa: E402
+from harness import DesktopSession, StandInService, wait_until  # noqa: E402
 from harness.session import MARKER, _proc_table, _has_marker  # noqa: E402
 from harness.testcase import OPTIONS, main  # noqa: E402
 
@@ -31,10 +31,17 @@ class Session(unittest.TestCase):
                      "mailto:someone@example.invalid?subject=Hi", "tel:+15550100"]
         with DesktopSession() as session:
             for url in addresses:
+                mark = session.opened_mark()
                 r = session.run("gio", "open", url)
                 self.assertEqual(r.returncode, 0, r.stderr)
-                session.wait_for_opened(lambda u, url=url: u == url)
+                self.assertEqual(session.wait_for_opened(after=mark), url)
             self.assertEqual(session.opened_urls(), addresses)
+            self.assertEqual(session.opened_urls(after=2), addresses[2:])
+            # What a later address shows: nothing else was opened after the mark.
+            mark = session.opened_mark()
+            session.run("gio", "open", "https://example.invalid/later")
+            self.assertEqual(session.opened_before("https://example.invalid/later", after=mark), [])
+            self.assertEqual(session.handlers_running(), [])
 
     def test_folders_are_private_and_everything_is_gone_afterwards(self):
         with DesktopSession(keep=False) as session:
@@ -54,8 +61,7 @@ class Session(unittest.TestCase):
         left = [pid for pid, (_, state) in _proc_table().items()
                 if state != "Z" and _has_marker(pid, marker)]
         self.assertEqual(left, [], "processes of the session still running")
-        time.sleep(0.2)
-        self.assertFalse(display_socket.exists(), "Xvfb still running")
+        self.assertTrue(wait_until(lambda: not display_socket.exists(), 10, "Xvfb to end"))
 
 
 class Service(unittest.TestCase):
@@ -111,6 +117,36 @@ class Service(unittest.TestCase):
         self.assertEqual(self.fetch(self.service.url("/probe/clicker.js")),
                          (200, "voomiReport('clicked');"))
         self.assertIn("/app/custom", self.service.requests())
+
+    def test_marks_and_held_pages(self):
+        report = self.service.url("/report")
+        self.fetch(report, json.dumps({"kind": "before"}).encode())
+        mark, requests = self.service.report_mark(), self.service.request_mark()
+        self.assertEqual((mark, requests), (1, 1))
+        self.fetch(report, json.dumps({"kind": "after"}).encode())
+        self.assertEqual(self.service.wait_for_report(after=mark)["kind"], "after")
+        self.assertEqual([r["kind"] for r in self.service.reports(after=mark)], ["after"])
+        self.assertEqual(self.service.wait_for_request(after=requests)["method"], "POST")
+        with self.assertRaises(TimeoutError):
+            self.service.wait_for_report(lambda r: r["kind"] == "before", timeout=0.5, after=mark)
+        self.service.clear()  # marks still count from the start
+        self.assertEqual(self.service.report_mark(), 2)
+        self.fetch(report, json.dumps({"kind": "cleared"}).encode())
+        self.assertEqual([r["kind"] for r in self.service.reports(after=2)], ["cleared"])
+
+        # A held app page answers once released; other routes answer meanwhile.
+        self.service.hold_app_pages()
+        answers = []
+        held = threading.Thread(target=lambda: answers.append(self.fetch(self.service.url("/app"))[0]))
+        mark = self.service.request_mark()
+        held.start()
+        self.addCleanup(held.join, 10)
+        self.service.wait_for_request(lambda r: r["path"] == "/app", after=mark)
+        self.assertEqual(self.fetch(self.service.url("/support"))[0], 200)
+        self.assertEqual(answers, [], "held")
+        self.service.release_app_pages()
+        held.join(10)
+        self.assertEqual(answers, [500])
 
     def test_stop_ends_open_connections(self):
         # A keep-alive connection must not keep answering once the service is "down".

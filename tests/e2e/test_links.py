@@ -3,6 +3,7 @@
 and the page stays where it was; the service's own pages (and sub-frames of other sites) load in
 the window."""
 
+import itertools
 import json
 import sys
 import time
@@ -15,7 +16,16 @@ from harness.testcase import OPTIONS, ProgramTest, main  # noqa: E402
 
 from voomi_service import EXTERNAL_BLANK_URL, EXTERNAL_URL, MAILTO_URL, StandInService  # noqa: E402
 
-SETTLE = 1.0  # how long a page gets to move on (or to open something more) after the first effect
+# After a case, a new sub-frame of the page goes to one of these, which is handed over: once it has
+# arrived, whatever the case opened has arrived too. (A sub-frame, so that the main frame's own
+# navigation, if any, is left as the case made it.)
+AFTER = "mailto:after-"
+OPEN_AFTER = """(function (href) {
+    var f = document.createElement('iframe');
+    f.src = href; f.style.display = 'none';
+    document.body.appendChild(f);
+    return true;
+})(%s)"""
 
 # Adds a link to the page, large and on top so that a real click finds it.
 ADD_LINK = """(function (id, href, target) {
@@ -61,6 +71,7 @@ class Links(ProgramTest):
         for kind in ("page", "frame"):
             self.service.wait_for_report(lambda r: r.get("kind") == kind, timeout=30)
         self.page = None
+        self.afters = itertools.count(1)
         return self.connect(OPTIONS.app_url)
 
     def start_service_on(self, port):
@@ -95,19 +106,31 @@ class Links(ProgramTest):
 
     # --- observing ------------------------------------------------------------------------------
     def mark(self):
-        """Marks the current document, so that a later look tells it from a reload."""
+        """Marks the current document, so that a later look tells it from a reload, and what has
+        been opened and asked of the service so far."""
         self._mark = "mark-%f" % time.monotonic()
         self.page.evaluate(MARK % js(self._mark))
-        self._requests_before = len(self.service.request_log())
+        self._requests_mark = self.service.request_mark()
+        self._opened_mark = self.session.opened_mark()
+
+    def opened_since_mark(self):
+        """What was opened since the mark, seen once the page has opened an address of its own
+        after it."""
+        after = "%s%d@example.com" % (AFTER, next(self.afters))
+        self.assertTrue(self.page.evaluate(OPEN_AFTER % js(after)))
+        return self.session.opened_before(after, after=self._opened_mark)
+
+    def handed_over(self):
+        """Every address opened, but those the tests opened to see that nothing else came."""
+        return [u for u in self.session.opened_urls() if not u.startswith(AFTER)]
 
     def assert_stayed(self, address, what):
         """The page is the marked document still, at `address`, and asked the service for nothing
-        to load."""
-        time.sleep(SETTLE)
+        to load (call it after opened_since_mark())."""
         self.assertEqual(self.page.evaluate(STAYED % js(self._mark)), [address, True],
                          "%s: the page stays where it was" % what)
         # (A page of another site is asked for: the window decides at its answer.)
-        loads = [r["path"] for r in self.service.request_log()[self._requests_before:]
+        loads = [r["path"] for r in self.service.request_log(after=self._requests_mark)
                  if r["method"] != "POST" and r["listener"] == "https"]
         self.assertEqual(loads, [], "%s: nothing was loaded from the service" % what)
 
@@ -118,17 +141,17 @@ class Links(ProgramTest):
             with self.subTest(what):
                 self.mark()
                 act()
-                if opened:
-                    self.assert_opened_once(opened, what)
+                self.assert_opened_once(opened, what)
                 self.assert_stayed(address, what)
                 if windows is not None:
                     self.assertEqual(self.windows(), windows, "%s: no window was added" % what)
 
     def assert_opened_once(self, address, what):
-        self.session.wait_for_opened(lambda u: u == address, timeout=15)
-        time.sleep(SETTLE)
-        self.assertEqual(self.session.opened_urls().count(address), 1,
-                         "%s: opened once; opened so far: %s" % (what, self.session.opened_urls()))
+        """Since the mark, `address` (unless None) was opened, once, and nothing else."""
+        if address is not None:
+            self.session.wait_for_opened(lambda u: u == address, after=self._opened_mark)
+        self.assertEqual(self.opened_since_mark(), [address] if address else [],
+                         "%s: opened once, and nothing else" % what)
 
     def windows(self):
         return sorted(self.session.x11.client_windows())
@@ -156,7 +179,7 @@ class Links(ProgramTest):
              "https://localhost:%d/popup" % other_port),
         ]
         self.check_handed_over(cases, app, windows)
-        self.assertEqual(self.session.opened_urls(), [c[2] for c in cases])
+        self.assertEqual(self.handed_over(), [c[2] for c in cases])
 
     def test_new_windows_of_the_same_site_open_in_the_default_browser(self):
         page = self.start_program()
@@ -180,7 +203,7 @@ class Links(ProgramTest):
             ("window.open without an address", open_window("window.open()"), None),
         ]
         self.check_handed_over(cases, app, windows)
-        self.assertEqual(self.session.opened_urls(), [c[2] for c in cases if c[2]])
+        self.assertEqual(self.handed_over(), [c[2] for c in cases if c[2]])
 
     def test_navigations_to_other_sites_are_handed_over_and_the_service_loads_inside(self):
         http_port = inspector.free_port()
@@ -206,8 +229,7 @@ class Links(ProgramTest):
         self.check_handed_over(leaving, app)
         self.assertEqual([r for r in service.reports() if r.get("kind") == "other"], [],
                          "no page of the other site ran in the window")
-        handed_over = self.session.opened_urls()
-        self.assertEqual(handed_over, [c[2] for c in leaving])
+        self.assertEqual(self.handed_over(), [c[2] for c in leaving])
 
         # The service's own pages, and the same host on other ports, load in the window; so do
         # sub-frames of other sites in theirs. (The certificate of the stand-in is trusted for
@@ -220,6 +242,7 @@ class Links(ProgramTest):
         for s in (service, other):
             s.add_probe("framed", "voomiReport('framed', {framed: window.top !== window});")
         local_http = "http://localhost:%d" % http_port
+        self.mark()
         staying = [  # what, how, which service reports, what it reports
             ("a link to the settings", lambda: self.click("#link-settings"),
              service, "page", OPTIONS.app_url + "/settings/profile"),
@@ -240,9 +263,10 @@ class Links(ProgramTest):
         ]
         for what, act, reporter, kind, address in staying:
             with self.subTest(what):
+                before = reporter.report_mark()
                 act()
                 report = reporter.wait_for_report(lambda r: r.get("kind") == kind and r["href"] == address,
-                                                  timeout=30)
+                                                  timeout=30, after=before)
                 self.assertEqual(report["voomi_url"], OPTIONS.app_url, "%s: in the window" % what)
                 self.connect(address)
         for reporter, address in ((other, other.url("/app/frame?probe=framed")),
@@ -251,9 +275,8 @@ class Links(ProgramTest):
                 framed = reporter.wait_for_report(lambda r: r.get("kind") == "framed" and r["href"] == address,
                                                   timeout=30)
                 self.assertTrue(framed["framed"], "loaded in its frame")
-        time.sleep(SETTLE)
+        self.assertEqual(self.opened_since_mark(), [], "the pages that load inside open nothing")
         self.assertEqual(self.page.evaluate("location.href"), local_http + "/frames")
-        self.assertEqual(self.session.opened_urls(), handed_over, "the pages that load inside open nothing")
 
     def test_unreachable_other_sites_are_handed_over_not_shown_as_errors(self):
         page = self.start_program()
@@ -272,7 +295,7 @@ class Links(ProgramTest):
                 self.assert_stayed(app, what)
                 view = self.session.wait_for_view(self.window, screen.APP, timeout=10)
                 self.assertEqual(view.state, screen.APP, "%s: the app page is shown, not an error" % what)
-        self.assertEqual(self.session.opened_urls(), [c[2] for c in cases])
+        self.assertEqual(self.handed_over(), [c[2] for c in cases])
 
 
 if __name__ == "__main__":

@@ -2,7 +2,6 @@
 """The startup page: the offline notice, "Try again", and the hand-over to the web application."""
 
 import sys
-import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -25,6 +24,10 @@ class StartupPage(ProgramTest):
         self.assertEqual(session.wait_for_geometry(window).size, (1240, 820))
 
         view = session.wait_for_view(window, screen.OFFLINE)
+        # The notice waits for the user: the service, up from now on, is asked nothing until the
+        # click below (the page has all the time the checks in between take to go wrong).
+        service = self.start_service()
+
         # Icon, heading, paragraph and button stack down the centre column.
         self.assertEqual(len(view.text_lines), 2, "heading and paragraph between icon and button")
         self.assertLess(view.icon.bottom, view.text_lines[0].top)
@@ -41,11 +44,7 @@ class StartupPage(ProgramTest):
         self.assertLessEqual(abs(x + w // 2 - view.button.centre[0]), 4, "button found on screen")
         self.assertLessEqual(abs(y + h // 2 - view.button.centre[1]), 4, "button found on screen")
 
-        # The notice waits for the user: starting the service alone changes nothing.
-        service = self.start_service()
-        time.sleep(1.5)
         self.assertEqual(service.requests(), [], "no check without a click")
-
         session.click(*view.button.centre)
         page = service.wait_for_report(lambda r: r["kind"] == "page")
         frame = service.wait_for_report(lambda r: r["kind"] == "frame")
@@ -64,11 +63,14 @@ class StartupPage(ProgramTest):
         self.assert_starts_on_the_app(status=500)
 
     def test_icon_alone_while_the_check_waits(self):
-        service = self.start_service(delay=3)  # a slow network: the check is still out
+        service = self.start_service()
+        service.hold_app_pages()  # a slow network: the check stays out until released
         session = self.start_session()
         program = self.launch(session)
         window = session.wait_for_window("Voomi", pid=program.pid)
-        session.wait_for_view(window, screen.CHECKING, timeout=3)
+        service.wait_for_request(lambda r: r["path"] == "/app", timeout=30)
+        session.wait_for_view(window, screen.CHECKING)
+        service.release_app_pages()
         session.wait_for_view(window, screen.APP, timeout=30)
         self.assertEqual(service.wait_for_report(lambda r: r["kind"] == "page")["href"],
                          self.app_url)

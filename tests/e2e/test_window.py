@@ -2,7 +2,6 @@
 """The main window as the window manager sees it: its minimum size, and closing that only hides."""
 
 import sys
-import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -23,9 +22,9 @@ class MainWindow(ProgramTest):
         self.assertEqual(session.x11.size_hints(window).min_size, MIN_SIZE)
 
         # A resize the window allows is carried out, so the refusal below is the window's own.
-        self.assertEqual(session.resize_window(window, 900, 600).size, (900, 600))
-        self.assertEqual(session.resize_window(window, 400, 300).size, MIN_SIZE)
-        self.assertEqual(session.resize_window(window, 1000, 300).size, (1000, MIN_SIZE[1]))
+        cases = [((900, 600), (900, 600)), ((400, 300), MIN_SIZE), ((1000, 300), (1000, MIN_SIZE[1]))]
+        for asked, settles in cases:
+            self.assertEqual(session.resize_window(window, *asked, expect=settles).size, settles, asked)
 
     def test_closing_hides_and_launching_again_shows_the_same_window(self):
         session = self.start_session()
@@ -38,16 +37,16 @@ class MainWindow(ProgramTest):
         for how, close in closes.items():
             with self.subTest(closed_by=how):
                 close(window)
-                wait_until(lambda: not session.is_viewable(window), 10, "the window to hide")
-                time.sleep(1)
-                self.assertIsNone(program.poll(), "the program keeps running")
+                wait_until(lambda: not session.is_viewable(window), 30, "the window to hide")
                 self.assertTrue(session.x11.exists(window), "hidden, not destroyed")
 
+                # The program still running shows in its answer to a second launch, which
+                # comes after anything that hiding might have set off.
                 again = self.launch(session)
                 self.assertEqual(again.wait(timeout=30), 0, "the second launch hands over and ends")
-                wait_until(lambda: session.is_viewable(window), 10, "the same window to show")
+                wait_until(lambda: session.is_viewable(window), 30, "the same window to show")
                 self.assertEqual(session.find_windows("Voomi", pid=program.pid), [window])
-                self.assertIsNone(program.poll())
+                self.assertIsNone(program.poll(), "the program keeps running")
 
 
 if __name__ == "__main__":

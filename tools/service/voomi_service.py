@@ -13,7 +13,12 @@ Use it as a script:
 or from Python:
 
     with StandInService(cert, key, port=47443) as service:
-        report = service.wait_for_report(lambda r: r["kind"] == "page", timeout=20)
+        mark = service.report_mark()
+        ...  # what makes a page report
+        report = service.wait_for_report(lambda r: r["kind"] == "page", after=mark)
+
+Marks (`report_mark()`, `request_mark()`) count what came before an action, so that a wait is met
+only by what the action caused.
 
 Routes of the https listener:
   /app, /app/...        the app page (status and delay as configured), /app/frame its sub-frame
@@ -164,6 +169,7 @@ class Page:
     content_type: str = "text/html; charset=utf-8"
     headers: dict[str, str] = field(default_factory=dict)
     delay: float = 0.0  # seconds to wait before answering
+    held: bool = False  # answered only once the service releases its held pages
 
 
 class _Handler(http.server.BaseHTTPRequestHandler):
@@ -196,14 +202,16 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         self._get(head_only=False)
 
     def _get(self, head_only: bool) -> None:
-        self.service._log_request(self.command, self.path, self.listener)
+        self.service._log_request(self.command, self.path, self.listener, self.headers)
         page = self.service._route(self.listener, self.path)
         if page.delay > 0:
             time.sleep(page.delay)
+        if page.held:
+            self.service._wait_for_release()
         self._send(page, head_only)
 
     def do_POST(self) -> None:  # noqa: N802
-        self.service._log_request(self.command, self.path, self.listener)
+        self.service._log_request(self.command, self.path, self.listener, self.headers)
         length = int(self.headers.get("Content-Length") or 0)
         data = self.rfile.read(length) if length > 0 else b""
         path = urllib.parse.urlsplit(self.path).path
@@ -312,6 +320,9 @@ class StandInService:
         self._threads: list[threading.Thread] = []
         self.addresses: list[tuple[str, int]] = []
         self._chose_port = False  # port 0 asked the system for one; stop() gives it back
+        self._dropped = {"reports": 0, "requests": 0}  # what clear() took, so that marks hold
+        self._released = threading.Event()
+        self._released.set()
 
     # --- lifetime -----------------------------------------------------------------------------
     def start(self) -> "StandInService":
@@ -356,6 +367,7 @@ class StandInService:
         return server.server_port
 
     def stop(self) -> None:
+        self._released.set()  # a held answer must not keep its thread
         for server in self._servers:
             server.shutdown()
             server.close_connections()
@@ -400,47 +412,89 @@ class StandInService:
         with self._lock:
             self._probes[name] = script
 
-    def reports(self) -> list[dict]:
-        with self._lock:
-            return [dict(r) for r in self._reports]
+    def hold_app_pages(self) -> None:
+        """From now on the app pages (and their frame) answer only after release_app_pages(): a
+        network that is slow for as long as the test needs."""
+        self._released.clear()
 
-    def requests(self) -> list[str]:
+    def release_app_pages(self) -> None:
+        self._released.set()
+
+    # A mark is the number of reports (or requests) so far; `after=mark` leaves out those that
+    # came before it. Marks count from the start, also across clear().
+    def report_mark(self) -> int:
+        with self._lock:
+            return self._dropped["reports"] + len(self._reports)
+
+    def request_mark(self) -> int:
+        with self._lock:
+            return self._dropped["requests"] + len(self._requests)
+
+    def reports(self, after: int = 0) -> list[dict]:
+        with self._lock:
+            return [dict(r) for r in self._since("reports", self._reports, after)]
+
+    def requests(self, after: int = 0) -> list[str]:
         """The paths (with query) asked for, in order."""
         with self._lock:
-            return [r["path"] for r in self._requests]
+            return [r["path"] for r in self._since("requests", self._requests, after)]
 
-    def request_log(self) -> list[dict]:
+    def request_log(self, after: int = 0) -> list[dict]:
+        """Each request: method, path, listener ("https" or "http"), headers, time."""
         with self._lock:
-            return [dict(r) for r in self._requests]
+            return [dict(r) for r in self._since("requests", self._requests, after)]
 
     def clear(self) -> None:
         with self._lock:
+            self._dropped["reports"] += len(self._reports)
+            self._dropped["requests"] += len(self._requests)
             self._reports.clear()
             self._requests.clear()
 
     def wait_for_report(self, predicate: Callable[[dict], bool] = lambda r: True,
-                        timeout: float = 20.0) -> dict:
-        """The first report (oldest first) for which predicate holds; waits for one until timeout
-        and raises TimeoutError then."""
+                        timeout: float = 20.0, after: int = 0) -> dict:
+        """The first report (oldest first) after the mark `after` for which predicate holds;
+        waits for one until timeout and raises TimeoutError then. Without a mark, a report from
+        before the action counts too: pass one."""
+        return self._wait("reports", self._reports, predicate, timeout, after)
+
+    def wait_for_request(self, predicate: Callable[[dict], bool] = lambda r: True,
+                         timeout: float = 20.0, after: int = 0) -> dict:
+        """The first request (as in request_log()) after the mark `after` for which predicate
+        holds; waits for it like wait_for_report."""
+        return self._wait("requests", self._requests, predicate, timeout, after)
+
+    def _since(self, name: str, items: list[dict], after: int) -> list[dict]:
+        return items[max(0, after - self._dropped[name]):]
+
+    def _wait(self, name: str, items: list[dict], predicate: Callable[[dict], bool],
+              timeout: float, after: int) -> dict:
         deadline = time.monotonic() + timeout
         with self._lock:
-            seen = 0
+            seen = max(0, after - self._dropped[name])
             while True:
-                for r in self._reports[seen:]:
+                for r in items[seen:]:
                     if predicate(r):
                         return dict(r)
-                seen = len(self._reports)
+                seen = len(items)
                 left = deadline - time.monotonic()
                 if left <= 0:
-                    raise TimeoutError("no matching report within %.0f s; reports: %s"
-                                       % (timeout, json.dumps(self._reports)))
+                    raise TimeoutError("no matching %s within %.0f s; %s: %s"
+                                       % (name[:-1], timeout, name,
+                                          json.dumps(self._since(name, items, after),
+                                                     default=str)))
                 self._lock.wait(left)
 
     # --- inside ---------------------------------------------------------------------------------
-    def _log_request(self, method: str, path: str, listener: str) -> None:
+    def _log_request(self, method: str, path: str, listener: str, headers: object) -> None:
         with self._lock:
             self._requests.append({"method": method, "path": path, "listener": listener,
+                                   "headers": {k.lower(): v for k, v in headers.items()},
                                    "time": time.time()})
+            self._lock.notify_all()
+
+    def _wait_for_release(self) -> None:
+        self._released.wait()
 
     def _add_report(self, report: dict) -> None:
         with self._lock:
@@ -469,10 +523,11 @@ class StandInService:
             return _json(self.request_log())
         if listener == "http":
             return Page(other_origin_page(path, query).encode())
+        held = not self._released.is_set()
         if path == "/app/frame":
-            return Page(frame_page(query).encode(), self.status, delay=self.delay)
+            return Page(frame_page(query).encode(), self.status, delay=self.delay, held=held)
         if path == "/app" or path.startswith("/app/"):
-            return Page(app_page(path, query).encode(), self.status, delay=self.delay)
+            return Page(app_page(path, query).encode(), self.status, delay=self.delay, held=held)
         if path == "/":
             return Page(site_page("Voomi", "The Voomi site (local).").encode())
         if path == "/support":

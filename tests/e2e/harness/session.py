@@ -349,13 +349,18 @@ class DesktopSession:
         """Default handlers for the recorded schemes: a script that appends each address to
         opened.jsonl. The program itself stays the handler of voomi: addresses."""
         recorder = self.tmp / "bin" / "record-open"
+        self.recorder = recorder
         self.opened_log = self.tmp / "opened.jsonl"
+        # One write of whole lines to a file opened for appending, so that two recorders that run
+        # at once never mix their lines, and a reader sees whole records or none.
         recorder.write_text(textwrap.dedent("""\
             #!/usr/bin/python3
             import json, os, sys, time
-            with open(%r, "a") as f:
-                for url in sys.argv[1:]:
-                    f.write(json.dumps({"url": url, "time": time.time()}) + "\\n")
+            lines = "".join(json.dumps({"url": url, "time": time.time()}) + "\\n"
+                            for url in sys.argv[1:])
+            fd = os.open(%r, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o644)
+            os.write(fd, lines.encode())
+            os.close(fd)
             """ % str(self.opened_log)))
         recorder.chmod(0o755)
         apps = Path(self.env["XDG_DATA_HOME"]) / "applications"
@@ -426,15 +431,22 @@ class DesktopSession:
     def is_viewable(self, window: int) -> bool:
         return self.x11.is_viewable(window)
 
-    def wait_for_geometry(self, window: int, settle: float = 0.6, timeout: float = 10) -> Geometry:
-        """The window's geometry once it has stopped changing for `settle` seconds."""
+    def wait_for_geometry(self, window: int, settle: float = 0.6, timeout: float = 30,
+                          size: tuple[int, int] | None = None,
+                          changed_from: Geometry | None = None) -> Geometry:
+        """The window's geometry once it has stopped changing for `settle` seconds, after it has
+        first reached `size` or moved away from `changed_from` (if given: what the caller's action
+        must cause). On timeout, the last geometry seen, for the caller's assertion to show."""
+        def arrived(g: Geometry | None) -> bool:
+            return (size is None or (g is not None and g.size == tuple(size))) and \
+                (changed_from is None or g != changed_from)
         last, since = None, time.monotonic()
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             g = self.geometry(window)
             if g != last:
                 last, since = g, time.monotonic()
-            elif time.monotonic() - since >= settle:
+            elif arrived(g) and time.monotonic() - since >= settle:
                 return g
             time.sleep(0.05)
         return last
@@ -448,10 +460,15 @@ class DesktopSession:
         self.activate(window)
         self.key("alt+F4")
 
-    def resize_window(self, window: int, width: int, height: int) -> Geometry:
-        """Asks the WM to resize the window and returns the geometry it settles at."""
+    def resize_window(self, window: int, width: int, height: int,
+                      expect: tuple[int, int] | None = None) -> Geometry:
+        """Asks the WM to resize the window and returns the geometry it settles at: once it has
+        the size `expect`, if given, or else once it has changed at all."""
+        before = self.geometry(window)
         self.x11.request_resize(window, width, height)
-        return self.wait_for_geometry(window)
+        if expect is not None:
+            return self.wait_for_geometry(window, size=expect)
+        return self.wait_for_geometry(window, changed_from=before)
 
     def activate(self, window: int, timeout: float = 10) -> None:
         self.x11.request_activate(window)
@@ -524,26 +541,80 @@ class DesktopSession:
         return [a for a in apps if pid is None or a.get("pid") == pid]
 
     # --- opened addresses -------------------------------------------------------------------------
-    def opened_urls(self) -> list[str]:
-        """The addresses given to the desktop's default handlers, in order."""
-        if not self.opened_log.exists():
+    # What the default handlers were given, in the order they recorded it. A mark (`opened_mark()`,
+    # taken before acting) tells the records an action caused from those that were there before:
+    #
+    #     mark = session.opened_mark()
+    #     ...act...
+    #     session.wait_for_opened(lambda u: u == expected, after=mark)
+    #
+    # "Nothing (else) was opened" is seen only after a later action whose address is recorded:
+    # `opened_before(sentinel, after=mark)` waits for it and for every handler still running.
+
+    def _records(self) -> list[dict]:
+        try:
+            data = self.opened_log.read_bytes()
+        except FileNotFoundError:
             return []
         out = []
-        for line in self.opened_log.read_text().splitlines():
+        for line in data.split(b"\n")[:-1]:  # the part after the last newline is not whole yet
             try:
-                out.append(json.loads(line)["url"])
-            except (ValueError, KeyError):
-                continue
+                out.append(json.loads(line))
+            except ValueError:
+                out.append({"url": None, "time": None})  # keeps the positions of the others
         return out
 
+    def opened_mark(self) -> int:
+        """A mark for `after=`: the number of addresses recorded so far."""
+        return len(self._records())
+
+    def opened_urls(self, after: int = 0) -> list[str]:
+        """The addresses given to the desktop's default handlers, in order (those recorded after
+        the mark `after`, if given)."""
+        return [r.get("url") for r in self._records()[after:]]
+
     def wait_for_opened(self, predicate: Callable[[str], bool] = lambda u: True,
-                        timeout: float = 15) -> str:
+                        timeout: float = 30, after: int = 0) -> str:
+        """The first address recorded after the mark `after` for which predicate holds; waits for
+        it. Without a mark, an address recorded before the action counts too: pass one."""
         def match() -> str | None:
-            return next((u for u in self.opened_urls() if predicate(u)), None)
+            return next((u for u in self.opened_urls(after) if u is not None and predicate(u)),
+                        None)
         try:
             return wait_until(match, timeout, "an opened address")
         except TimeoutError as e:
             raise TimeoutError("%s; opened so far: %s" % (e, self.opened_urls())) from None
+
+    def handlers_running(self) -> list[int]:
+        """The recording handlers of this session that have not finished (GIO starts them
+        through gio-launch-desktop, which then becomes the recorder)."""
+        marker = ("%s=%s" % (MARKER, self.tmp)).encode()
+        recorder = str(self.recorder).encode()
+        out = []
+        for pid in _proc_table():
+            try:
+                with open("/proc/%d/cmdline" % pid, "rb") as f:
+                    argv = f.read().split(b"\0")
+            except OSError:
+                continue
+            if any(a == recorder or a.endswith(b"/gio-launch-desktop") for a in argv) and \
+                    _has_marker(pid, marker):
+                out.append(pid)
+        return out
+
+    def wait_for_handlers(self, timeout: float = 30) -> None:
+        """Waits until every recording handler started so far has written its record."""
+        wait_until(lambda: not self.handlers_running(), timeout, "the address handlers to finish")
+
+    def opened_before(self, sentinel: str, after: int, timeout: float = 30) -> list[str]:
+        """What was opened after the mark `after`, once `sentinel` (the address of a later action,
+        which the caller has started) is recorded and every handler started before it has
+        finished; the sentinel itself is left out once."""
+        self.wait_for_opened(lambda u: u == sentinel, timeout=timeout, after=after)
+        self.wait_for_handlers(timeout)
+        opened = self.opened_urls(after)
+        opened.remove(sentinel)
+        return opened
 
     # --- failures ---------------------------------------------------------------------------------
     def save_artifacts(self, dest: Path) -> Path:
