@@ -1,9 +1,6 @@
 // The application and its event loop: GtkApplication for the loop, the single instance on D-Bus
 // and the links it is opened with.
 
-#include <fstream>
-#include <iterator>
-
 #include "gtk_backend.hpp"
 #include "menu_bar.hpp"
 #include "services.hpp"
@@ -16,20 +13,20 @@ namespace gtk {
 
 namespace {
 
-// GApplication wants argc/argv for the single-instance hand-over and for links passed at launch;
-// the program's entry point takes none, so they are read back from the kernel.
-std::vector<std::string> process_arguments() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// What GApplication is run with: the executable's name and the launch links, which it opens here
+// or hands to the running instance. The program has read its own options already; "--" keeps a
+// link from being taken for one of GApplication's.
+std::vector<std::string> application_arguments(const std::vector<std::string>& links) {
   std::vector<std::string> args;
-  std::string::size_type start = 0;
-  while (start < all.size()) {
-    auto end = all.find('\0', start);
-    if (end == std::string::npos) end = all.size();
-    args.push_back(all.substr(start, end - start));
-    start = end + 1;
+  gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
+  gchar* name = exe ? g_path_get_basename(exe) : nullptr;
+  args.emplace_back(name ? name : "voomi");
+  g_free(name);
+  g_free(exe);
+  if (!links.empty()) {
+    args.emplace_back("--");
+    args.insert(args.end(), links.begin(), links.end());
   }
-  if (args.empty()) args.emplace_back("voomi");
   return args;
 }
 
@@ -98,7 +95,7 @@ Status GtkBackend::build(detail::Runtime& runtime, const Menu& app_menu) {
 }
 
 int GtkBackend::run(detail::Runtime&) {
-  auto args = process_arguments();
+  auto args = application_arguments(runtime_->context().launch_links);
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -125,6 +122,9 @@ void GtkBackend::post(std::function<void()> task) {
 void GtkBackend::on_startup() {
   // The program keeps running with its window hidden, until it is asked to quit.
   g_application_hold(G_APPLICATION(app_));
+  // WM_CLASS names the desktop entry (named for the identifier), so that docks and task bars group
+  // the window under the entry's icon.
+  gdk_set_program_class(runtime_->context().identifier.c_str());
   set_default_icon(runtime_->context().window_icon);
   if (menubar_model_) gtk_application_set_menubar(app_, menubar_model_);
   menu_bar_->install(app_);

@@ -81,6 +81,8 @@ class TestingBackend final : public detail::Backend {
     for (const auto& entry : runtime.registrations().order) g_recorder.log.push_back(entry);
     g_recorder.app_menu = app_menu;
     g_recorder.log.emplace_back("build");
+    // As the first instance of the program does, it opens the links it was started with.
+    if (!runtime.context().launch_links.empty()) g_recorder.launch_links = runtime.context().launch_links;
     auto failure = std::exchange(g_fail_next_build, std::nullopt);
     return injected(failure);
   }

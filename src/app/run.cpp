@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/command_line.hpp"
 #include "app/config.hpp"
 #include "app/grant.hpp"
 #include "app_links/app_links.hpp"
@@ -41,7 +42,7 @@ shell::Context make_context(const Config& config) {
 
 }  // namespace
 
-shell::Result<shell::App> build_app() {
+shell::Result<shell::App> build_app(std::vector<std::string> launch_links) {
   const auto& config = app::config();
   if (!config) return std::unexpected(config.error());
 
@@ -57,11 +58,30 @@ shell::Result<shell::App> build_app() {
       .commands(window::handle_command)
       .setup(setup)
       .on_window_event(navigation::handle_window_event);
-  return builder.build(make_context(*config));
+  auto context = make_context(*config);
+  context.launch_links = std::move(launch_links);
+  return builder.build(std::move(context));
 }
 
-int run() {
-  auto app = build_app();
+int run(std::span<const std::string> args) {
+  auto program = program_name(args.empty() ? std::string_view() : std::string_view(args.front()));
+  auto line = parse_command_line(args.empty() ? args : args.subspan(1));
+  switch (line.action) {
+    case CommandLine::Action::Help:
+      std::fputs(help_text(program).c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Version: {
+      const auto& config = app::config();
+      std::fputs(config ? version_text(config->product_name, config->version_text).c_str() : "", stdout);
+      return config ? 0 : 1;
+    }
+    case CommandLine::Action::Fail:
+      std::fputs(usage_error_text(program, line.message).c_str(), stderr);
+      return kUsageStatus;
+    case CommandLine::Action::Run:
+      break;
+  }
+  auto app = build_app(std::move(line.links));
   if (!app) {
     std::fprintf(stderr, "error while starting Voomi: %s\n", app.error().message.c_str());
     return 1;

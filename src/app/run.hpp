@@ -3,6 +3,8 @@
 // event loop; the setup step runs once when the loop is ready.
 
 #include <functional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,11 +12,13 @@
 
 namespace voomi::app {
 
-// Start-up up to the built application: services, managed state, handlers, build.
-shell::Result<shell::App> build_app();
+// Start-up up to the built application: services, managed state, handlers, build. `launch_links`
+// are the links the program was started with, for the shell to hand to the running instance.
+shell::Result<shell::App> build_app(std::vector<std::string> launch_links = {});
 
-// The entry point: builds and runs; returns the process status when the loop ends.
-int run();
+// The entry point, with the process's arguments (the program name first): answers --help and
+// --version, refuses what it cannot understand, or builds and runs; returns the process status.
+int run(std::span<const std::string> args);
 
 struct SetupState;
 struct SetupStep {

@@ -107,7 +107,7 @@ TEST(InjectedScript, PublishesTheAddressAsAJsonString) {
 TEST(Startup, BuildFailureIsFatalWithItsMessage) {
   st::fail_next_build("the menu bar could not be installed");
   testing::internal::CaptureStderr();
-  int status = run();
+  int status = run(std::vector<std::string>{"voomi"});
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "error while starting Voomi: the menu bar could not be installed\n");
   EXPECT_NE(status, 0);
