@@ -14,6 +14,8 @@ packages=(
   xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick
   fonts-dejavu-core
   desktop-file-utils
+  # the Debian package and its checks
+  dpkg-dev lintian appstream man-db
   python3 python3-pil python3-gi gir1.2-atspi-2.0 at-spi2-core libglib2.0-bin openssl ca-certificates
 )
 
