@@ -54,6 +54,11 @@ std::optional<std::vector<std::string>> opened_uris(GFile** files, gint count) {
   return uris;
 }
 
+// The launch has been handled. A window that maps ends the desktop's launch feedback by itself;
+// a launch that maps none (a link for a window already on screen) would leave it spinning until
+// the launcher gives up. Nothing is sent when the feedback has already ended.
+void end_launch_feedback() { gdk_notify_startup_complete(); }
+
 }  // namespace
 
 GtkBackend::GtkBackend() : main_thread_(std::this_thread::get_id()) {}
@@ -134,12 +139,13 @@ void GtkBackend::on_activate() {
   if (!activated_) {
     activated_ = true;
     runtime_->ready();
-    return;
+  } else {
+    bool visible = false;
+    for (auto& w : windows_) visible |= gtk_widget_get_visible(GTK_WIDGET(w->window)) != 0;
+    RunEvent event(RunEventKind::Reopen, visible);
+    runtime_->run_event(event);
   }
-  bool visible = false;
-  for (auto& w : windows_) visible |= gtk_widget_get_visible(GTK_WIDGET(w->window)) != 0;
-  RunEvent event(RunEventKind::Reopen, visible);
-  runtime_->run_event(event);
+  end_launch_feedback();
 }
 
 void GtkBackend::on_open(std::optional<std::vector<std::string>> uris) {
@@ -150,6 +156,7 @@ void GtkBackend::on_open(std::optional<std::vector<std::string>> uris) {
     activated_ = true;
     runtime_->ready();
   }
+  end_launch_feedback();
 }
 
 void GtkBackend::on_shutdown() {
