@@ -202,7 +202,8 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         self._get(head_only=False)
 
     def _get(self, head_only: bool) -> None:
-        self.service._log_request(self.command, self.path, self.listener, self.headers)
+        self.service._log_request(self.command, self.path, self.listener, self.headers,
+                                  self.client_address)
         page = self.service._route(self.listener, self.path)
         if page.delay > 0:
             time.sleep(page.delay)
@@ -211,7 +212,8 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         self._send(page, head_only)
 
     def do_POST(self) -> None:  # noqa: N802
-        self.service._log_request(self.command, self.path, self.listener, self.headers)
+        self.service._log_request(self.command, self.path, self.listener, self.headers,
+                                  self.client_address)
         length = int(self.headers.get("Content-Length") or 0)
         data = self.rfile.read(length) if length > 0 else b""
         path = urllib.parse.urlsplit(self.path).path
@@ -486,10 +488,13 @@ class StandInService:
                 self._lock.wait(left)
 
     # --- inside ---------------------------------------------------------------------------------
-    def _log_request(self, method: str, path: str, listener: str, headers: object) -> None:
+    def _log_request(self, method: str, path: str, listener: str, headers: object,
+                     peer: tuple = ()) -> None:
+        # `connection`: the client's address and port, the same for requests on one connection.
         with self._lock:
             self._requests.append({"method": method, "path": path, "listener": listener,
                                    "headers": {k.lower(): v for k, v in headers.items()},
+                                   "connection": "%s:%s" % tuple(peer[:2]) if peer else "",
                                    "time": time.time()})
             self._lock.notify_all()
 
