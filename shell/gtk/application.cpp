@@ -4,6 +4,7 @@
 #include "gtk_backend.hpp"
 #include "menu_bar.hpp"
 #include "services.hpp"
+#include "tray.hpp"
 
 namespace shell {
 

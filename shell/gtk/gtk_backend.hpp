@@ -3,7 +3,7 @@
 // per window, GIO for the desktop's default handlers. The backend only wires the concerns, each in
 // its own file: application.cpp (loop, instance, links), web_view.cpp (windows, web views, bridge,
 // policies), window_ops.cpp (window requests and queries), predefined_items.cpp (standard menu
-// items), menu_bar.cpp, services.cpp.
+// items), menu_bar.cpp, tray.cpp (the tray icon on the session bus), services.cpp.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -21,6 +21,7 @@
 namespace shell::gtk {
 
 class MenuBar;
+class StatusNotifierItem;
 
 class GtkBackend;
 
@@ -55,6 +56,10 @@ class GtkBackend final : public detail::Backend {
   Result<bool> is_visible(const std::string& label) override;
   Result<bool> is_minimized(const std::string& label) override;
 
+  Status create_tray(const TrayOptions& options) override;
+  Status set_tray_menu(const std::string& id, const Menu& menu) override;
+  Status set_tray_title(const std::string& id, const std::optional<std::string>& title) override;
+
   Result<std::unique_ptr<DeepLinks>> make_deep_links(const DeepLinkService& service) override;
   Result<std::unique_ptr<Notifications>> make_notifications(const NotificationService& service) override;
   Result<std::unique_ptr<Opener>> make_opener(const OpenerService& service) override;
@@ -87,6 +92,7 @@ class GtkBackend final : public detail::Backend {
   GMenuModel* menubar_model_ = nullptr;
   detail::DeepLinkStore* deep_links_ = nullptr;  // owned by the runtime; none when not registered
   std::vector<std::unique_ptr<NativeWindow>> windows_;
+  std::map<std::string, std::unique_ptr<StatusNotifierItem>> trays_;
   std::optional<int> exit_status_;
   bool activated_ = false;
 };

@@ -167,11 +167,13 @@ class TestingBackend final : public detail::Backend {
   }
   Status set_tray_menu(const std::string& id, const Menu& menu) override {
     g_recorder.log.push_back("tray.menu " + id);
+    if (auto ok = injected(g_recorder.fail_set_tray_menu); !ok) return ok;
     g_recorder.trays[id].options.menu = menu;
     return {};
   }
   Status set_tray_title(const std::string& id, const std::optional<std::string>& title) override {
     g_recorder.log.push_back("tray.title " + id);
+    if (auto ok = injected(g_recorder.fail_set_tray_title); !ok) return ok;
     g_recorder.trays[id].title = title;
     return {};
   }

@@ -1,8 +1,14 @@
 #include "navigation/menu_bar.hpp"
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <variant>
 #include <vector>
+
+#include "app/config.hpp"
+#include "navigation/main_window_actions.hpp"
+#include "window/external_links.hpp"
 
 namespace voomi::navigation {
 
@@ -54,6 +60,38 @@ const std::vector<SubmenuSpec>& menu_table() {
   return table;
 }
 
+using Action = std::function<void(shell::AppHandle)>;
+
+Action go_to(const char* route) {
+  return [route](shell::AppHandle app) { navigate(app, route); };
+}
+
+// The site's own pages open in the default browser as they are: they are compiled in, not chosen
+// by a page, so the scheme check of open_url does not apply. A refusal is ignored.
+Action open_site_page(std::string app::Config::*address) {
+  return [address](shell::AppHandle app) {
+    if (const auto& config = app::config()) (void)window::open_externally(app, (*config).*address);
+  };
+}
+
+const std::map<std::string, Action, std::less<>>& menu_actions() {
+  static const std::map<std::string, Action, std::less<>> table = {
+      {"today", go_to("/")},
+      {"week", go_to("/week")},
+      {"month", go_to("/month")},
+      {"stats", go_to("/stats")},
+      {"morning", go_to("/morning")},
+      {"evening", go_to("/evening")},
+      {"settings", go_to("/settings")},
+      {"new_task", go_to("/task")},
+      {"reload", reload_page},
+      {"website", open_site_page(&app::Config::site_url)},
+      {"support", open_site_page(&app::Config::support_url)},
+      {"show", show_main_window},
+  };
+  return table;
+}
+
 }  // namespace
 
 shell::Result<shell::Menu> build_menu_bar(shell::AppHandle) {
@@ -84,6 +122,13 @@ shell::Result<shell::Menu> build_menu_bar(shell::AppHandle) {
   return shell::menu_from(std::move(submenus));
 }
 
-void handle_menu_event(shell::AppHandle, const std::string&) {}
+// Exact ids first; only then the tray's task items by their prefix. Anything else does nothing.
+void handle_menu_event(shell::AppHandle app, const std::string& id) {
+  if (auto it = menu_actions().find(id); it != menu_actions().end()) {
+    it->second(app);
+  } else if (id.starts_with("task-")) {
+    navigate(app, "/");
+  }
+}
 
 }  // namespace voomi::navigation

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "navigation/main_window_actions.hpp"
+#include "window/embedded_files.hpp"
+
 namespace voomi::navigation {
 
 namespace {
@@ -103,8 +106,24 @@ shell::Reply set_tray(shell::AppHandle app, const TrayMenu& menu) {
   return nullptr;
 }
 
-// The desktop's status-icon protocol joins here; until then the program runs without a tray icon
-// and the tray commands find none.
-shell::Status create_tray_icon(shell::AppHandle, shell::Menu) { return {}; }
+shell::Status create_tray_icon(shell::AppHandle app, shell::Menu menu) {
+  auto image = shell::image_from_png(window::tray_image());
+  if (!image) return std::unexpected(image.error());
+  shell::TrayOptions options;
+  options.id = kTrayId;
+  options.icon = std::move(*image);
+  options.icon_is_template = true;
+  options.tooltip = "Voomi";
+  options.menu = std::move(menu);
+  options.menu_on_left_click = true;
+  options.on_event = handle_tray_event;
+  return app.create_tray(std::move(options));
+}
+
+void handle_tray_event(shell::AppHandle app, const shell::TrayEvent& event) {
+  if (event.kind == shell::TrayEventKind::Click && event.button == shell::MouseButton::Right &&
+      event.state == shell::ButtonState::Up)
+    show_main_window(app);
+}
 
 }  // namespace voomi::navigation

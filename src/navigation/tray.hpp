@@ -8,6 +8,7 @@
 #include "shell/app.hpp"
 #include "shell/command.hpp"
 #include "shell/menu.hpp"
+#include "shell/tray.hpp"
 
 namespace voomi::navigation {
 
@@ -38,7 +39,12 @@ std::string trim_white_space(const std::string& text);
 // The body of set_tray: replaces the tray's menu and title; no tray icon, no change.
 shell::Reply set_tray(shell::AppHandle app, const TrayMenu& menu);
 
-// Creates the tray icon with the given menu.
+// Creates the tray icon "voomi-tray" from the embedded image (a template image), the tooltip
+// "Voomi" and the given menu, which opens on a left click.
 shell::Status create_tray_icon(shell::AppHandle app, shell::Menu menu);
+
+// The tray icon's own events: releasing the right button over it shows the main window; every
+// other event is left to the shell (a left click opens the menu).
+void handle_tray_event(shell::AppHandle app, const shell::TrayEvent& event);
 
 }  // namespace voomi::navigation

@@ -22,6 +22,11 @@ std::vector<std::uint8_t> window_icon() {
   return icon ? std::move(icon->bytes) : std::vector<std::uint8_t>{};
 }
 
+std::vector<std::uint8_t> tray_image() {
+  auto image = find_embedded(embedded_entries(), "/icons/tray.png");
+  return image ? std::move(image->bytes) : std::vector<std::uint8_t>{};
+}
+
 }  // namespace voomi::window
 
 namespace voomi::app {

@@ -28,4 +28,7 @@ std::optional<shell::Asset> find_embedded(std::span<const EmbeddedEntry> entries
 // The default icon of the program's windows (32 x 32 PNG); empty when it is missing.
 std::vector<std::uint8_t> window_icon();
 
+// The tray icon's image (44 x 44 PNG, black on transparent); empty when it is missing.
+std::vector<std::uint8_t> tray_image();
+
 }  // namespace voomi::window

@@ -50,6 +50,8 @@ struct Recorder {
   // Failure injection.
   std::optional<std::string> fail_create_window;
   std::optional<std::string> fail_create_tray;
+  std::optional<std::string> fail_set_tray_menu;
+  std::optional<std::string> fail_set_tray_title;
   std::optional<std::string> fail_open_url;
   std::optional<std::string> fail_show_window;     // un-minimise, show, focus and hide all fail
   std::optional<std::string> fail_current_links;   // the deep-link service cannot give its links
