@@ -30,6 +30,7 @@ struct NativeWindow {
   std::string label;
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
+  GtkWidget* menu_bar = nullptr;  // above the web view, inside the window; none when the desktop shows it
   WindowOptions options;
 };
 
@@ -82,6 +83,7 @@ class GtkBackend final : public detail::Backend {
 
  private:
   Result<NativeWindow*> find(const std::string& label);
+  void lay_out(NativeWindow& native);
   WebKitWebContext* web_context();
 
   std::thread::id main_thread_;

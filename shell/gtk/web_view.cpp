@@ -114,6 +114,32 @@ GtkWidget* create_web_view(WebKitWebView*, WebKitNavigationAction* action, gpoin
 
 }  // namespace
 
+// The web view is the window's content and has its inner and minimum size; the menu bar sits
+// above it inside the window (unless the desktop shows the menu bar itself), and the window grows
+// by the bar's height.
+void GtkBackend::lay_out(NativeWindow& native) {
+  const auto& options = native.options;
+  GtkWidget* view = GTK_WIDGET(native.view);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(native.window), box);
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(native.window), FALSE);
+  gboolean shell_shows_menubar = FALSE;
+  g_object_get(gtk_settings_get_default(), "gtk-shell-shows-menubar", &shell_shows_menubar, nullptr);
+  gint bar_height = 0;
+  if (menubar_model_ && !shell_shows_menubar) {
+    native.menu_bar = gtk_menu_bar_new_from_model(menubar_model_);
+    gtk_box_pack_start(GTK_BOX(box), native.menu_bar, FALSE, FALSE, 0);
+    gtk_widget_show_all(native.menu_bar);  // its items count towards its height once shown
+    gtk_widget_get_preferred_height(native.menu_bar, nullptr, &bar_height);
+  }
+  gtk_box_pack_start(GTK_BOX(box), view, TRUE, TRUE, 0);
+  if (options.min_inner_size)
+    gtk_widget_set_size_request(view, static_cast<gint>(options.min_inner_size->width),
+                                static_cast<gint>(options.min_inner_size->height));
+  gtk_window_set_default_size(native.window, static_cast<gint>(options.inner_size.width),
+                              static_cast<gint>(options.inner_size.height) + bar_height);
+}
+
 bool GtkBackend::on_delete(NativeWindow& window) {
   WindowEvent event(WindowEventKind::CloseRequested);
   runtime_->window_event(window.label, event);
@@ -222,14 +248,6 @@ Status GtkBackend::create_window(const WindowOptions& options) {
   GtkWidget* window = gtk_application_window_new(app_);
   native->window = GTK_WINDOW(window);
   gtk_window_set_title(native->window, options.title.c_str());
-  gtk_window_set_default_size(native->window, static_cast<gint>(options.inner_size.width),
-                              static_cast<gint>(options.inner_size.height));
-  if (options.min_inner_size) {
-    GdkGeometry geometry{};
-    geometry.min_width = static_cast<gint>(options.min_inner_size->width);
-    geometry.min_height = static_cast<gint>(options.min_inner_size->height);
-    gtk_window_set_geometry_hints(native->window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
-  }
   gtk_window_set_position(native->window, GTK_WIN_POS_CENTER);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -247,7 +265,7 @@ Status GtkBackend::create_window(const WindowOptions& options) {
   g_signal_connect(view, "create", G_CALLBACK(create_web_view), native.get());
   g_signal_connect(view, "user-message-received", G_CALLBACK(user_message), native.get());
   g_signal_connect(view, "load-failed", G_CALLBACK(load_failed), native.get());
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  lay_out(*native);
 
   struct DeleteTarget {
     GtkBackend* backend;

@@ -57,10 +57,11 @@ Status GtkBackend::load_url(const std::string& label, const std::string& url) {
 Result<Size> GtkBackend::inner_size(const std::string& label) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  gint width = 0, height = 0;
-  gtk_window_get_size((*w)->window, &width, &height);
+  // The inner size is the web view's: the menu bar above it is the window's, not the page's.
+  GtkAllocation view{};
+  gtk_widget_get_allocation(GTK_WIDGET((*w)->view), &view);
   gint scale = gtk_widget_get_scale_factor(GTK_WIDGET((*w)->window));
-  return Size{static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(height * scale)};
+  return Size{static_cast<std::uint32_t>(view.width * scale), static_cast<std::uint32_t>(view.height * scale)};
 }
 
 Result<bool> GtkBackend::is_visible(const std::string& label) {

@@ -25,6 +25,7 @@ Routes of the https listener:
   /, /support           simple pages of the site
   POST /report          a JSON report from a page; GET /reports lists them, GET /requests the log
   /voomi-report.js      the report helper every page loads (window.voomiReport(kind, extra))
+  /planner.js           the app page's planner (screens, tasks in the tray, reminder, sign-in)
   /probe/NAME.js        a script added with add_probe(NAME, js); app pages load it with ?probe=NAME
   anything added with add_page(path, html)
 The optional plain-http listener (127.0.0.1 only) serves "another origin": every path is a small
@@ -46,6 +47,7 @@ import threading
 import time
 import urllib.parse
 from dataclasses import dataclass, field
+from pathlib import Path
 from typing import Callable, Iterable
 
 DEFAULT_PORT = 47443
@@ -54,6 +56,8 @@ BAND_COLOUR = "#2f6fdf"  # the app page's header band, which screenshots look fo
 EXTERNAL_URL = "https://example.com/external"
 EXTERNAL_BLANK_URL = "https://example.com/new-window"
 MAILTO_URL = "mailto:help@example.com?subject=Voomi"
+
+PLANNER_JS = Path(__file__).with_name("planner.js")  # the app page's own script
 
 REPORT_JS = r"""
 (function () {
@@ -96,6 +100,16 @@ STYLE = """
   nav a { color: #1f5fc8; text-decoration: none; }
   nav a:hover { text-decoration: underline; }
   .muted { color: #667085; font-size: 13px; }
+  header .spacer { flex: 1; }
+  header button { font: inherit; font-size: 13px; padding: 4px 12px; border: 1px solid #ffffff;
+                  border-radius: 6px; background: transparent; color: #ffffff; }
+  nav ul.screens { margin-bottom: 16px; }
+  nav a.current { font-weight: 700; }
+  h2 { margin: 0 0 12px; font-size: 18px; }
+  #tasks { list-style: none; margin: 0 0 12px; padding: 0; }
+  #tasks li { margin: 0 0 6px; }
+  #tasks li.done label { text-decoration: line-through; color: #667085; }
+  #add-task input { width: 60%%; padding: 4px 8px; }
   iframe { width: 100%%; height: 220px; border: 1px solid #d0d5dd; border-radius: 8px; }
 """ % {"band": BAND_COLOUR}
 
@@ -116,7 +130,21 @@ def _probe_tags(query: dict[str, list[str]]) -> str:
     )
 
 
+SCREEN_LINKS = [
+    ("/", "Today"), ("/week", "Week"), ("/month", "Month"), ("/stats", "Statistics"),
+    ("/morning", "Morning Plan"), ("/evening", "Evening Review"), ("/settings", "Settings"),
+    ("/task", "New Task"),
+]
+SIGN_IN_PATH = "/signin"  # the service's sign-in page, opened in the browser
+
+
 def app_page(route: str, query: dict[str, list[str]]) -> str:
+    """The planner: screens for the app's routes (planner.js moves between them in place through
+    window.__voomiNavigate, which ?hook=0 leaves undefined), its tasks in the tray, a reminder,
+    browser sign-in; and the links and the sub-frame the tests of the web view use."""
+    screens = "".join(
+        '<li><a data-route="%s" href="/app%s">%s</a></li>' % (r, "" if r == "/" else r, html.escape(name))
+        for r, name in SCREEN_LINKS)
     links = [
         ("link-app", "/app", "Home"),
         ("link-tasks", "/app/tasks", "Tasks"),
@@ -132,15 +160,28 @@ def app_page(route: str, query: dict[str, list[str]]) -> str:
     items += '<li><a id="link-blank" href="%s" target="_blank">Opens a new window</a></li>' % (
         html.escape(EXTERNAL_BLANK_URL))
     items += '<li><a id="link-mailto" href="%s">Write to us</a></li>' % html.escape(MAILTO_URL)
+    other_screens = "".join(
+        '<section data-screen="%s" hidden><p class="muted">The %s screen of the stand-in.</p></section>'
+        % (r, html.escape(name)) for r, name in SCREEN_LINKS if r not in ("/", "/task"))
     body = (
-        '<header id="band"><h1>Voomi (local)</h1><span class="route" id="route">%s</span></header>'
-        '<main><nav><ul>%s</ul><p class="muted">The local stand-in for the Voomi service.</p></nav>'
-        '<section><p class="muted">A sub-frame of this page:</p>'
+        '<header id="band"><h1>Voomi (local)</h1><span class="route" id="route">%s</span>'
+        '<span class="spacer"></span>'
+        '<button id="sign-in" data-address="%s">Sign in</button></header>'
+        '<main><nav><ul class="screens">%s</ul><ul>%s</ul>'
+        '<p class="muted">The local stand-in for the Voomi service.</p></nav>'
+        '<section><h2 id="screen-title">Today</h2>'
+        '<section data-screen="/ /task"><ul id="tasks"></ul>'
+        '<form id="add-task"><input id="new-task" placeholder="New task" autocomplete="off">'
+        '<button type="submit">Add</button></form>'
+        '<p><button id="remind" type="button">Remind me in a minute</button></p></section>'
+        '%s<p class="muted" id="status"></p>'
+        '<p class="muted">A sub-frame of this page:</p>'
         '<iframe id="frame" src="/app/frame" title="frame"></iframe></section></main>'
-        % (html.escape(route), items)
+        % (html.escape(route), SIGN_IN_PATH, screens, items, other_screens)
     )
     return _page("Voomi (local)", "page", body,
-                 '<script src="/voomi-report.js"></script>' + _probe_tags(query))
+                 '<script src="/voomi-report.js"></script><script src="/planner.js"></script>'
+                 + _probe_tags(query))
 
 
 def frame_page(query: dict[str, list[str]]) -> str:
@@ -517,6 +558,8 @@ class StandInService:
             return added
         if path == "/voomi-report.js":
             return Page(REPORT_JS.encode(), 200, "text/javascript; charset=utf-8")
+        if path == "/planner.js":
+            return Page(PLANNER_JS.read_bytes(), 200, "text/javascript; charset=utf-8")
         if path.startswith("/probe/") and path.endswith(".js"):
             name = urllib.parse.unquote(path[len("/probe/"):-len(".js")])
             if name in probes:
