@@ -30,10 +30,15 @@ TEST(Config, ServiceAddressesShareOneHttpsHost) {
   EXPECT_EQ(config.app_url, origin + "/app");
   EXPECT_EQ(config.site_url, origin);
   EXPECT_EQ(config.support_url, origin + "/support");
-  EXPECT_NE(config.app_url.back(), '/');
-  // A route is appended as text.
-  EXPECT_EQ(config.app_url + "/week", origin + "/app/week");
-  EXPECT_EQ(config.app_url + "", config.app_url);
+
+  // Derived from whatever host a build names, port included; a route is appended as text, so the
+  // application address has no trailing slash.
+  auto local = make_config({"com.lumbrafox.voomi.local", "localhost:47443", std::nullopt});
+  ASSERT_TRUE(local) << local.error().message;
+  EXPECT_EQ(local->app_url, "https://localhost:47443/app");
+  EXPECT_EQ(local->site_url, "https://localhost:47443");
+  EXPECT_EQ(local->support_url, "https://localhost:47443/support");
+  EXPECT_EQ(local->app_url + "/week", "https://localhost:47443/app/week");
 }
 
 TEST(Config, ServiceHostShapes) {

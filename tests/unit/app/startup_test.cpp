@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -53,24 +54,49 @@ TEST(Startup, RegistersInTheFixedOrderThenBuilds) {
   EXPECT_TRUE(store->pending().empty());
 }
 
-TEST(Startup, SetupRunsItsStepsInOrder) {
-  std::vector<std::string> names;
-  for (const auto& step : setup_steps()) names.emplace_back(step.name);
-  const std::vector<std::string> expected = {
-      "prepare injected script", "create main window",   "build tray menu",       "create tray icon",
-      "start reminder delivery", "deliver launch links", "subscribe to app links"};
-  EXPECT_EQ(names, expected);
+// Position of the first log entry that starts with `prefix`; the log's size when there is none.
+std::size_t first(const std::string& prefix) {
+  const auto& log = st::recorder().log;
+  auto it = std::find_if(log.begin(), log.end(), [&](const std::string& e) { return e.starts_with(prefix); });
+  return static_cast<std::size_t>(it - log.begin());
+}
 
+TEST(Startup, SetupRunsItsStepsInOrder) {
   ASSERT_EQ(start(), 0);
   EXPECT_TRUE(st::recorder().setup_ran);
-  const auto& log = st::recorder().log;
-  auto run = std::find(log.begin(), log.end(), "run");
-  auto window = std::find(log.begin(), log.end(), "window.create main");
-  auto subscribe = std::find(log.begin(), log.end(), "deep-link.subscribe");
-  ASSERT_NE(window, log.end());
-  ASSERT_NE(subscribe, log.end());
+  const std::size_t end = st::recorder().log.size();
+  const std::size_t run = first("run"), window = first("window.create main"), tray = first("tray.create voomi-tray"),
+                    subscribe = first("deep-link.subscribe");
+  ASSERT_LT(subscribe, end);
   EXPECT_LT(run, window);
-  EXPECT_LT(window, subscribe) << "the main window exists before any link is handled";
+  EXPECT_LT(window, tray) << "the main window comes before the tray icon";
+  EXPECT_LT(tray, subscribe) << "the main window and the tray exist before any link is handled";
+}
+
+TEST(Startup, ASetupStepThatFailsStopsTheOnesAfterIt) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> st::Recorder::*failure;
+    std::vector<std::string> made;  // what start-up still did
+  };
+  const Case cases[] = {
+      {"main window", &st::Recorder::fail_create_window, {"window.create main"}},
+      {"tray icon", &st::Recorder::fail_create_tray, {"window.create main", "tray.create voomi-tray"}},
+  };
+  for (const auto& c : cases) {
+    auto app = build_app();
+    ASSERT_TRUE(app);
+    st::recorder().*c.failure = "refused";
+    testing::internal::CaptureStderr();
+    EXPECT_NE(app->run(on_run_event), 0) << c.what;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Failed to setup app: error encountered during setup hook: refused\n");
+    std::vector<std::string> made;
+    for (const auto& entry : st::recorder().log)
+      if (entry.starts_with("window.") || entry.starts_with("tray.") || entry.starts_with("deep-link."))
+        made.push_back(entry);
+    EXPECT_EQ(made, c.made) << c.what;
+  }
 }
 
 TEST(Startup, MainWindowSettings) {
@@ -112,19 +138,6 @@ TEST(Startup, BuildFailureIsFatalWithItsMessage) {
             "error while starting Voomi: the menu bar could not be installed\n");
   EXPECT_NE(status, 0);
   EXPECT_FALSE(st::recorder().setup_ran);
-}
-
-TEST(Startup, SetupFailureIsFatalWithTheShellsMessage) {
-  auto app = build_app();
-  ASSERT_TRUE(app);
-  st::recorder().fail_create_window = "no display";
-  testing::internal::CaptureStderr();
-  int status = app->run(on_run_event);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Failed to setup app: error encountered during setup hook: no display\n");
-  EXPECT_NE(status, 0);
-  // Nothing after the failed step ran.
-  EXPECT_TRUE(st::recorder().entries("deep-link.subscribe").empty());
 }
 
 TEST(Startup, ClosingTheMainWindowHidesItAndReopenBringsItBack) {

@@ -109,11 +109,13 @@ TEST_F(Commands, ScheduleReplacesThePendingListWholesale) {
   EXPECT_TRUE(store->pending().empty());
 }
 
-TEST_F(Commands, SetTrayWithoutATrayIconChangesNothing) {
+TEST_F(Commands, SetTrayReachesTheTrayIcon) {
   EXPECT_EQ(invoke("set_tray", R"({"menu": {"title": " 3 ", "heading": "Today", "tasks": ["a"], "more": null,
                                             "newTask": "New", "open": "Open", "quit": "Quit"}})"),
             shell::Reply(nullptr));
-  EXPECT_TRUE(st::recorder().entries("tray.").empty());
+  EXPECT_EQ(st::recorder().entries("tray."),
+            (std::vector<std::string>{"tray.menu voomi-tray", "tray.title voomi-tray"}));
+  EXPECT_EQ(st::recorder().trays.at("voomi-tray").title, "3");
 }
 
 TEST_F(Commands, SignInChecksTheAddressThenOpensWhatWasChecked) {

@@ -1,10 +1,12 @@
+#include "navigation/tray.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "navigation/tray.hpp"
+#include "fixture.hpp"
 #include "shell/builder.hpp"
 
 namespace voomi::navigation {
@@ -33,9 +35,8 @@ shell::Menu build(const TrayMenu& record) {
 }
 
 TEST(TrayMenu, StartupMenu) {
-  EXPECT_EQ(outline(build(startup_tray_menu())),
-            (std::vector<std::string>{"!heading:Voomi", "-", "new_task:New task", "show:Open Voomi", "-",
-                                      "quit:Quit Voomi"}));
+  EXPECT_EQ(outline(build(startup_tray_menu())), (std::vector<std::string>{"!heading:Voomi", "-", "new_task:New task",
+                                                                           "show:Open Voomi", "-", "quit:Quit Voomi"}));
 }
 
 TEST(TrayMenu, TasksAreNumberedFromZeroAndMoreFollowsThem) {
@@ -69,10 +70,125 @@ TEST(TrayMenu, TitlesAreTrimmedOfUnicodeWhiteSpace) {
     const char* trimmed;
   };
   const Case cases[] = {
-      {"  3 due  ", "3 due"}, {"\t\n3\r\n", "3"}, {"\u00a0\u20033 due\u3000", "3 due"},
-      {"   ", ""},            {"", ""},           {"a \u2028 b", "a \u2028 b"},
+      {"  3 due  ", "3 due"},       {"\t\n3\r\n", "3"}, {"\u00a0\u20033 due\u3000", "3 due"}, {"   ", ""}, {"", ""},
+      {"a \u2028 b", "a \u2028 b"},
   };
   for (const auto& c : cases) EXPECT_EQ(trim_white_space(c.title), c.trimmed) << c.title;
+}
+
+}  // namespace
+}  // namespace voomi::navigation
+
+namespace voomi::navigation {
+namespace {
+
+const char* kRecord = R"({"menu": {"title": "  3 due\u00a0", "heading": "Today", "tasks": ["a", "b"], "more": "1 more",
+                          "newTask": "New", "open": "Open", "quit": "Quit"}})";
+
+shell::Reply set_tray_from_page(const char* arguments) {
+  shell::CommandCall call;
+  call.name = "set_tray";
+  call.arguments = shell::Json::parse(arguments);
+  call.window = "main";
+  call.webview = "main";
+  call.origin = {true, "app://localhost/index.html"};
+  return st::call(std::move(call));
+}
+
+using TrayIcon = StartedProgram;
+
+TEST_F(TrayIcon, IsCreatedAtSetupWithTheStartupMenu) {
+  ASSERT_EQ(recorder().trays.size(), 1u);
+  const auto& tray = recorder().trays.at("voomi-tray");
+  EXPECT_EQ(tray.options.id, "voomi-tray");
+  EXPECT_EQ(tray.options.tooltip, "Voomi");
+  EXPECT_TRUE(tray.options.icon_is_template);
+  EXPECT_TRUE(tray.options.menu_on_left_click);
+  EXPECT_EQ(tray.options.icon.width, 44u);
+  EXPECT_EQ(tray.options.icon.height, 44u);
+  EXPECT_FALSE(tray.title) << "no title until the page sends one";
+  EXPECT_EQ(outline(tray.options.menu), (std::vector<std::string>{"!heading:Voomi", "-", "new_task:New task",
+                                                                  "show:Open Voomi", "-", "quit:Quit Voomi"}));
+}
+
+TEST_F(TrayIcon, SetTrayReplacesTheMenuThenTheTitle) {
+  ASSERT_EQ(set_tray_from_page(kRecord), shell::Reply(nullptr));
+  EXPECT_EQ(log(), (std::vector<std::string>{"tray.menu voomi-tray", "tray.title voomi-tray"}));
+  const auto& tray = recorder().trays.at("voomi-tray");
+  EXPECT_EQ(outline(tray.options.menu),
+            (std::vector<std::string>{"!heading:Today", "-", "task-0:a", "task-1:b", "task-more:1 more", "-",
+                                      "new_task:New", "show:Open", "-", "quit:Quit"}));
+  EXPECT_EQ(tray.title, "3 due");
+
+  // A title of white space only removes the one shown.
+  ASSERT_EQ(set_tray_from_page(R"({"menu": {"title": " \t\u3000", "heading": "H", "tasks": [], "newTask": "N",
+                                            "open": "O", "quit": "Q"}})"),
+            shell::Reply(nullptr));
+  EXPECT_EQ(recorder().trays.at("voomi-tray").title, std::nullopt);
+}
+
+TEST_F(TrayIcon, AFailedStepIsReportedAndLeavesWhatTheStepsBeforeItDid) {
+  ASSERT_EQ(set_tray_from_page(kRecord), shell::Reply(nullptr));
+  const auto before = outline(recorder().trays.at("voomi-tray").options.menu);
+  const char* other = R"({"menu": {"title": "x", "heading": "Other", "tasks": [], "newTask": "N", "open": "O",
+                                    "quit": "Q"}})";
+
+  // The menu cannot be replaced: nothing changes, the title is not tried.
+  recorder().fail_set_tray_menu = "the panel went away";
+  recorder().log.clear();
+  EXPECT_EQ(set_tray_from_page(other), shell::Reply(std::unexpected("the panel went away")));
+  EXPECT_EQ(log(), std::vector<std::string>{"tray.menu voomi-tray"});
+  EXPECT_EQ(outline(recorder().trays.at("voomi-tray").options.menu), before);
+  EXPECT_EQ(recorder().trays.at("voomi-tray").title, "3 due");
+
+  // The title cannot be set: the new menu is installed already.
+  recorder().fail_set_tray_menu.reset();
+  recorder().fail_set_tray_title = "no label here";
+  EXPECT_EQ(set_tray_from_page(other), shell::Reply(std::unexpected("no label here")));
+  EXPECT_EQ(outline(recorder().trays.at("voomi-tray").options.menu)[0], "!heading:Other");
+  EXPECT_EQ(recorder().trays.at("voomi-tray").title, "3 due");
+
+  // A record that does not decode leaves the tray alone.
+  recorder().log.clear();
+  EXPECT_FALSE(set_tray_from_page(R"({"menu": {"title": "", "heading": "", "tasks": [], "newTask": "", "quit": ""}})"));
+  EXPECT_TRUE(recorder().entries("tray.").empty());
+}
+
+TEST_F(TrayIcon, OnlyARightButtonReleaseShowsTheWindow) {
+  using shell::ButtonState;
+  using shell::MouseButton;
+  using shell::TrayEventKind;
+  const shell::TrayEvent ignored[] = {
+      {TrayEventKind::Click, MouseButton::Left, ButtonState::Up},
+      {TrayEventKind::Click, MouseButton::Middle, ButtonState::Up},
+      {TrayEventKind::Click, MouseButton::Right, ButtonState::Down},
+      {TrayEventKind::DoubleClick, MouseButton::Right, ButtonState::Up},
+      {TrayEventKind::Enter, MouseButton::Right, ButtonState::Up},
+      {TrayEventKind::Move, MouseButton::Right, ButtonState::Up},
+      {TrayEventKind::Leave, MouseButton::Right, ButtonState::Up},
+  };
+  main_window().visible = false;
+  for (const auto& event : ignored) st::tray_event("voomi-tray", event);
+  EXPECT_TRUE(log().empty());
+  EXPECT_FALSE(main_window().visible);
+
+  st::tray_event("voomi-tray", {TrayEventKind::Click, MouseButton::Right, ButtonState::Up});
+  EXPECT_EQ(log(), (std::vector<std::string>{"window.unminimize main", "window.show main", "window.focus main"}));
+  EXPECT_TRUE(main_window().visible);
+}
+
+TEST(TrayWithoutIcon, SetTraySucceedsWithoutEffect) {
+  // A start whose tray icon could not be created leaves the shell without one.
+  auto app = app::build_app();
+  ASSERT_TRUE(app);
+  st::recorder().fail_create_tray = "no panel";
+  ::testing::internal::CaptureStderr();
+  (void)app->run(app::on_run_event);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Failed to setup app: error encountered during setup hook: no panel\n");
+  st::recorder().log.clear();
+  EXPECT_EQ(set_tray(app->handle(), startup_tray_menu()), shell::Reply(nullptr));
+  EXPECT_TRUE(st::recorder().entries("tray.").empty());
 }
 
 }  // namespace
