@@ -146,7 +146,8 @@ void connect_activation(DbusmenuMenuitem* entry, const std::shared_ptr<StatusNot
 }
 
 // Appends the items to `parent`; separators, own items, predefined items and submenus.
-void fill(DbusmenuMenuitem* parent, const std::vector<MenuItem>& items, const std::shared_ptr<StatusNotifierItem*>& alive) {
+void fill(DbusmenuMenuitem* parent, const std::vector<MenuItem>& items,
+          const std::shared_ptr<StatusNotifierItem*>& alive) {
   for (const auto& item : items) {
     DbusmenuMenuitem* entry = dbusmenu_menuitem_new();
     if (std::holds_alternative<Separator>(item.value)) {
@@ -269,7 +270,9 @@ Status StatusNotifierItem::start() {
       [](GDBusConnection*, const gchar*, const gchar*, gpointer self) {
         static_cast<StatusNotifierItem*>(self)->on_watcher_appeared();
       },
-      [](GDBusConnection*, const gchar*, gpointer self) { static_cast<StatusNotifierItem*>(self)->on_watcher_vanished(); },
+      [](GDBusConnection*, const gchar*, gpointer self) {
+        static_cast<StatusNotifierItem*>(self)->on_watcher_vanished();
+      },
       this, nullptr);
   return {};
 }
@@ -293,8 +296,8 @@ void StatusNotifierItem::register_with_watcher() {
   if (!name_acquired_ || !watcher_present_) return;
   // Nobody waits for the answer: a watcher that refuses leaves the program as it is without one.
   g_dbus_connection_call(bus_, kWatcherName, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
-                         g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-                         nullptr, nullptr);
+                         g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr,
+                         nullptr);
 }
 
 void StatusNotifierItem::on_method(const gchar* method, GVariant*, GDBusMethodInvocation* invocation) {
@@ -321,8 +324,7 @@ GVariant* StatusNotifierItem::property(const gchar* name) {
   if (p == "WindowId") return g_variant_new_int32(0);
   if (p == "IconPixmap") return pixmaps(&pixmap_);
   if (p == "OverlayIconPixmap" || p == "AttentionIconPixmap") return pixmaps(nullptr);
-  if (p == "ToolTip")
-    return g_variant_new("(s@a(iiay)ss)", "", pixmaps(nullptr), options_.tooltip.c_str(), "");
+  if (p == "ToolTip") return g_variant_new("(s@a(iiay)ss)", "", pixmaps(nullptr), options_.tooltip.c_str(), "");
   if (p == "ItemIsMenu") return g_variant_new_boolean(options_.menu_on_left_click);
   if (p == "Menu") return g_variant_new_object_path(kMenuPath);
   if (p == "XAyatanaLabel") return g_variant_new_string(label_.c_str());
