@@ -31,7 +31,7 @@ constexpr std::array<PredefinedInfo, 17> kPredefined = {{
     {Predefined::Copy, "edit-copy", "Copy", "<Control>c"},
     {Predefined::Paste, "edit-paste", "Paste", "<Control>v"},
     {Predefined::SelectAll, "edit-select-all", "Select All", "<Control>a"},
-    {Predefined::Fullscreen, "fullscreen", "Toggle Full Screen", "F11"},
+    {Predefined::Fullscreen, "fullscreen", "Full Screen", "F11"},
     {Predefined::Minimize, "minimize", "Minimize", "<Control>m"},
     {Predefined::Zoom, "zoom", "Zoom", nullptr},
     {Predefined::BringAllToFront, "bring-all-to-front", "Bring All to Front", nullptr},

@@ -1,0 +1,192 @@
+#!/usr/bin/python3
+"""The menu bar and its shortcuts, used as a person would: keys typed into the focused web view,
+clicks on the menus; and the same actions as a desktop's global menu would activate them (through
+the program's exported actions), which also works while the window is hidden."""
+
+import json
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from gi.repository import Gio, GLib  # noqa: E402
+
+from harness import inspector, wait_until  # noqa: E402
+from harness.session import flatten  # noqa: E402
+from harness.testcase import OPTIONS, ProgramTest, main  # noqa: E402
+
+APP_ID = "com.lumbrafox.voomi.local"
+# Counts the keys of the program's own shortcuts that reach the page.
+COUNT_KEYS = """window.__shortcutKeys = 0;
+document.addEventListener('keydown', function (e) {
+    if (e.ctrlKey && ['1', '2', '3', '4', 'r', 'n', ','].indexOf(e.key.toLowerCase()) >= 0) {
+        window.__shortcutKeys += 1;
+    }
+}, true); 0"""
+CENTRE = """(function (selector) {
+    var r = document.querySelector(selector).getBoundingClientRect();
+    return [r.left + r.width / 2, r.top + r.height / 2, window.innerWidth, window.innerHeight];
+})(%s)"""
+
+
+class Menus(ProgramTest):
+
+    def setUp(self):
+        super().setUp()
+        self.wait_for_free_port()
+        self.service = self.start_service()
+        self.session = self.start_session()
+        self.inspector = inspector.Inspector(inspector.free_port())
+        self.program = self.session.launch(OPTIONS.binary, name="voomi", env=self.inspector.env)
+        self.window = self.session.wait_for_window("Voomi", pid=self.program.pid)
+        self.page = None
+        self.connect()
+
+    # --- helpers ------------------------------------------------------------------------------
+    def connect(self, prefix=None):
+        if self.page is not None:
+            self.page.close()
+        self.page = self.inspector.loaded_page(prefix or OPTIONS.app_url)
+        self.addCleanup(self.page.close)
+        return self.page
+
+    def reports(self, kind):
+        return [r for r in self.service.reports() if r.get("kind") == kind]
+
+    def wait_for_new_report(self, kind, before, timeout=30):
+        """The first report of `kind` after the first `before` of them."""
+        found = wait_until(lambda: self.reports(kind)[before:], timeout, "a new %r report" % kind)
+        return found[0]
+
+    def mark(self):
+        self.page.evaluate("window.__menusMark = 'kept'; 0")
+
+    def marked(self):
+        return self.page.evaluate("window.__menusMark === 'kept'")
+
+    def click_element(self, selector):
+        """A real click on an element of the page, which gives the web view the keyboard focus."""
+        x, y, inner_width, inner_height = self.page.evaluate(CENTRE % json.dumps(selector))
+        g = self.session.geometry(self.window)
+        left, top = g.x + g.width - inner_width, g.y + g.height - inner_height
+        self.session.activate(self.window)
+        self.session.click(int(left + x), int(top + y))
+
+    def menu_item(self, role, name):
+        nodes = flatten(self.session.accessible_tree(self.program.pid))
+        for n in nodes:
+            if n["role"] == role and n["name"] == name and n["showing"]:
+                return n
+        return None
+
+    def click_menu(self, menu, item):
+        """Opens `menu` in the window's menu bar and chooses `item` with the mouse."""
+        self.session.activate(self.window)
+        for role, name in (("menu", menu), ("menu item", item)):
+            node = wait_until(lambda: self.menu_item(role, name), 20, "the %s %r on screen" % (role, name))
+            x, y, w, h = node["extents"]
+            self.session.click(x + w // 2, y + h // 2)
+
+    def activate_action(self, item_id):
+        """What a global menu does with a menu item: activates the program's exported action."""
+        bus = Gio.DBusConnection.new_for_address_sync(
+            self.session.env["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+        bus.call_sync(APP_ID, "/" + APP_ID.replace(".", "/"), "org.gtk.Actions", "Activate",
+                      GLib.Variant("(sava{sv})", ("menu-item", [GLib.Variant("s", item_id)], {})),
+                      None, Gio.DBusCallFlags.NONE, 10000, None)
+        bus.close_sync(None)
+
+    def hide_with_close_window(self):
+        self.session.key("ctrl+w", window=self.window)
+        wait_until(lambda: not self.session.is_viewable(self.window), 10, "the window to hide")
+
+    # --- tests --------------------------------------------------------------------------------
+    def test_ctrl_2_in_the_web_view_moves_the_app_in_place_through_its_hook(self):
+        self.page.evaluate(COUNT_KEYS)
+        self.mark()
+        self.click_element("#new-task")
+        self.session.type_text("x")  # keys reach the page as usual
+        wait_until(lambda: self.page.evaluate("document.activeElement.id + ':' + document.activeElement.value")
+                   == "new-task:x", 10, "the letter to reach the page's field")
+        loads = len([r for r in self.service.request_log() if r["method"] == "GET"])
+        navigated = len(self.reports("navigated"))
+
+        self.session.key("ctrl+2")
+        report = self.wait_for_new_report("navigated", navigated)
+        self.assertEqual(report["route"], "/week")
+        self.assertEqual(self.page.evaluate("location.href"), OPTIONS.app_url + "/week")
+        self.assertTrue(self.marked(), "the same document: not reloaded")
+        self.assertEqual(self.page.evaluate("document.getElementById('new-task').value"), "x",
+                         "the page's state survives")
+        self.assertEqual(self.page.evaluate("window.__shortcutKeys"), 0, "the shortcut is the program's alone")
+
+        # View > Today with the mouse, the same way; by then a load of the week would have shown.
+        self.click_menu("View", "Today")
+        self.assertEqual(self.wait_for_new_report("navigated", navigated + 1)["route"], "/")
+        self.assertTrue(self.marked())
+        self.assertEqual([r["path"] for r in self.service.request_log()[loads:] if r["path"].startswith("/app")],
+                         [], "no page of the app was loaded")
+
+    def test_ctrl_2_loads_the_page_when_the_app_has_no_hook(self):
+        self.page.evaluate("location.href = %s" % json.dumps(OPTIONS.app_url + "?hook=0"))
+        self.connect(OPTIONS.app_url + "?hook=0")
+        self.assertFalse(self.page.evaluate("'__voomiNavigate' in window"))
+        pages = len(self.reports("page"))
+        self.click_element("#new-task")
+        self.session.key("ctrl+2")
+        report = self.wait_for_new_report("page", pages)
+        self.assertEqual(report["href"], OPTIONS.app_url + "/week")
+
+    def test_ctrl_r_reloads_and_a_hidden_window_stays_hidden(self):
+        pages = len(self.reports("page"))
+        self.mark()
+        self.click_element("#new-task")
+        self.session.key("ctrl+r")
+        self.assertEqual(self.wait_for_new_report("page", pages)["href"], OPTIONS.app_url)
+        self.connect()
+        self.assertFalse(self.marked(), "a new document")
+
+        self.hide_with_close_window()
+        self.activate_action("reload")
+        self.assertEqual(self.wait_for_new_report("page", pages + 1)["href"], OPTIONS.app_url)
+        self.assertFalse(self.session.is_viewable(self.window), "reloading does not show the window")
+        self.assertIsNone(self.program.poll())
+
+    def test_help_voomi_website_opens_the_site_once_and_leaves_the_window(self):
+        site = "https://localhost:%d" % OPTIONS.port
+        self.mark()
+        before = self.session.wait_for_geometry(self.window)
+        self.click_menu("Help", "Voomi Website")
+        self.session.wait_for_opened(lambda u: u.rstrip("/") == site)
+        # The support item's address coming after it shows the site's was opened only once.
+        self.click_menu("Help", "Voomi Support")
+        self.session.wait_for_opened(lambda u: u == site + "/support")
+        self.assertEqual([u.rstrip("/") for u in self.session.opened_urls()], [site, site + "/support"])
+        self.assertEqual(self.session.geometry(self.window), before)
+        self.assertTrue(self.session.is_viewable(self.window))
+        self.assertEqual(self.page.evaluate("location.href"), OPTIONS.app_url)
+        self.assertTrue(self.marked())
+
+    def test_close_window_hides_and_view_today_brings_it_back_on_today(self):
+        self.page.evaluate("window.__voomiNavigate('/week')")
+        navigated = len(self.reports("navigated"))
+        self.mark()
+        self.hide_with_close_window()
+        self.assertIsNone(self.program.poll(), "closing only hides")
+
+        self.activate_action("today")
+        self.assertEqual(self.wait_for_new_report("navigated", navigated)["route"], "/")
+        wait_until(lambda: self.session.is_viewable(self.window), 10, "the window to show again")
+        self.assertEqual(self.page.evaluate("location.href"), OPTIONS.app_url)
+        self.assertTrue(self.marked(), "the same page, as it was left")
+
+    def test_quit_ends_the_program_with_status_0(self):
+        self.session.key("ctrl+q", window=self.window)
+        self.assertEqual(self.program.wait(timeout=30), 0)
+
+
+if __name__ == "__main__":
+    main()
