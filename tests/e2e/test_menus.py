@@ -13,7 +13,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from gi.repository import Gio, GLib  # noqa: E402
 
 from harness import inspector, wait_until  # noqa: E402
-from harness.session import flatten  # noqa: E402
+from harness.menus import shown_node  # noqa: E402
 from harness.testcase import OPTIONS, ProgramTest, main  # noqa: E402
 
 APP_ID = "com.lumbrafox.voomi.local"
@@ -73,18 +73,12 @@ class Menus(ProgramTest):
         self.session.activate(self.window)
         self.session.click(int(left + x), int(top + y))
 
-    def menu_item(self, role, name):
-        nodes = flatten(self.session.accessible_tree(self.program.pid))
-        for n in nodes:
-            if n["role"] == role and n["name"] == name and n["showing"]:
-                return n
-        return None
-
     def click_menu(self, menu, item):
         """Opens `menu` in the window's menu bar and chooses `item` with the mouse."""
         self.session.activate(self.window)
         for role, name in (("menu", menu), ("menu item", item)):
-            node = wait_until(lambda: self.menu_item(role, name), 20, "the %s %r on screen" % (role, name))
+            node = wait_until(lambda: shown_node(self.session, self.program.pid, role, name), 20,
+                              "the %s %r on screen" % (role, name))
             x, y, w, h = node["extents"]
             self.session.click(x + w // 2, y + h // 2)
 
@@ -172,6 +166,7 @@ class Menus(ProgramTest):
 
     def test_close_window_hides_and_view_today_brings_it_back_on_today(self):
         self.page.evaluate("window.__voomiNavigate('/week')")
+        self.service.wait_for_report(lambda r: r.get("kind") == "navigated" and r["route"] == "/week")
         navigated = len(self.reports("navigated"))
         self.mark()
         self.hide_with_close_window()

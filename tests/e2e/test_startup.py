@@ -7,6 +7,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness import flatten, screen  # noqa: E402
+from harness.menus import menu_bar_height  # noqa: E402
 from harness.testcase import ProgramTest, main  # noqa: E402
 
 OFFLINE_HEADING = "You\u2019re offline"
@@ -21,7 +22,8 @@ class StartupPage(ProgramTest):
         session = self.start_session()
         program = self.launch(session)
         window = session.wait_for_window("Voomi", pid=program.pid)
-        self.assertEqual(session.wait_for_geometry(window).size, (1240, 820))
+        # The web view has the window's inner size; the menu bar above it adds to the window.
+        self.assertEqual(session.wait_for_geometry(window).size, (1240, 820 + menu_bar_height(session, program.pid)))
 
         view = session.wait_for_view(window, screen.OFFLINE)
         # The notice waits for the user: the service, up from now on, is asked nothing until the

@@ -7,9 +7,10 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness import wait_until  # noqa: E402
+from harness.menus import menu_bar_height  # noqa: E402
 from harness.testcase import ProgramTest, main  # noqa: E402
 
-MIN_SIZE = (760, 540)
+MIN_SIZE = (760, 540)  # of the web view; the menu bar above it adds to the window's
 
 
 class MainWindow(ProgramTest):
@@ -19,10 +20,11 @@ class MainWindow(ProgramTest):
         program = self.launch(session)
         window = session.wait_for_window("Voomi", pid=program.pid)
         session.wait_for_geometry(window)
-        self.assertEqual(session.x11.size_hints(window).min_size, MIN_SIZE)
+        min_size = (MIN_SIZE[0], MIN_SIZE[1] + menu_bar_height(session, program.pid))
+        self.assertEqual(session.x11.size_hints(window).min_size, min_size)
 
         # A resize the window allows is carried out, so the refusal below is the window's own.
-        cases = [((900, 600), (900, 600)), ((400, 300), MIN_SIZE), ((1000, 300), (1000, MIN_SIZE[1]))]
+        cases = [((900, 600), (900, 600)), ((400, 300), min_size), ((1000, 300), (1000, min_size[1]))]
         for asked, settles in cases:
             self.assertEqual(session.resize_window(window, *asked, expect=settles).size, settles, asked)
 
