@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config
-  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libnotify-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libnotify-dev
   zlib1g-dev nlohmann-json3-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
@@ -16,6 +16,8 @@ packages=(
   desktop-file-utils
   # the Debian package and its checks
   dpkg-dev lintian appstream man-db
+  # the demo's panel, which shows the tray icon and opens its menu
+  xfce4-panel xfconf
   python3 python3-pil python3-gi gir1.2-atspi-2.0 at-spi2-core libglib2.0-bin openssl ca-certificates
 )
 

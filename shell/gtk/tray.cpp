@@ -146,9 +146,12 @@ void connect_activation(DbusmenuMenuitem* entry, const std::shared_ptr<StatusNot
 }
 
 // Appends the items to `parent`; separators, own items, predefined items and submenus.
+// Items are added from the last to the first: the library keeps children in a list, to whose front
+// adding costs the same however long it is.
 void fill(DbusmenuMenuitem* parent, const std::vector<MenuItem>& items,
           const std::shared_ptr<StatusNotifierItem*>& alive) {
-  for (const auto& item : items) {
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    const MenuItem& item = *it;
     DbusmenuMenuitem* entry = dbusmenu_menuitem_new();
     if (std::holds_alternative<Separator>(item.value)) {
       dbusmenu_menuitem_property_set(entry, DBUSMENU_MENUITEM_PROP_TYPE, "separator");
@@ -173,7 +176,7 @@ void fill(DbusmenuMenuitem* parent, const std::vector<MenuItem>& items,
       dbusmenu_menuitem_property_set(entry, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY, "submenu");
       fill(entry, sub->items, alive);
     }
-    dbusmenu_menuitem_child_append(parent, entry);
+    dbusmenu_menuitem_child_prepend(parent, entry);
     g_object_unref(entry);  // the parent holds it
   }
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """The demo: the local variant of Voomi against the local stand-in service, end to end.
 
-Without a display ($DISPLAY unset) it runs in a throwaway desktop (Xvfb, openbox, its own session
-bus and home) and saves what a user would see:
+Without a display ($DISPLAY unset) it runs in a throwaway desktop (Xvfb, openbox, an Xfce panel,
+its own session bus and home) and saves what a user would see:
   1. the program started while the service is down: the offline notice;
-  2. the service started and "Try again" clicked: the app page.
+  2. the service started and "Try again" clicked: the app page (the stand-in's planner);
+  3. the panel with the program's tray icon (and its tooltip);
+  4. the tray menu the panel opens on a click, with the planner's tasks.
 It prints the paths of the screenshots and quits everything.
 
 With a display it starts the service and runs the program there until the program ends or you
@@ -18,6 +20,7 @@ from __future__ import annotations
 
 import argparse
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -27,8 +30,42 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 
-from harness import DesktopSession, StandInService, screen  # noqa: E402
+from harness import DesktopSession, StandInService, flatten, screen, wait_until  # noqa: E402
 from harness.x11 import Geometry  # noqa: E402
+
+# A panel along the top of the screen with a spacer, the status tray and a clock.
+PANEL_HEIGHT = 32
+PANEL_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="dark-mode" type="bool" value="false"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="icon-size" type="uint" value="22"/>
+      <property name="size" type="uint" value="%d"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+        <value type="int" value="2"/>
+        <value type="int" value="3"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="separator">
+      <property name="expand" type="bool" value="true"/>
+      <property name="style" type="uint" value="0"/>
+    </property>
+    <property name="plugin-2" type="string" value="systray">
+      <property name="square-icons" type="bool" value="true"/>
+    </property>
+    <property name="plugin-3" type="string" value="clock"/>
+  </property>
+</channel>
+""" % PANEL_HEIGHT
 
 
 def parse_args() -> argparse.Namespace:
@@ -63,9 +100,47 @@ def save_window(session: DesktopSession, window: int, path: Path) -> Path:
     return path
 
 
+def start_panel(session: DesktopSession):
+    """xfce4-panel with its status tray, the StatusNotifierWatcher the program's tray icon joins."""
+    if not shutil.which("xfce4-panel"):
+        print("(no xfce4-panel: no pictures of the tray)", flush=True)
+        return None
+    folder = Path(session.env["XDG_CONFIG_HOME"]) / "xfce4" / "xfconf" / "xfce-perchannel-xml"
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / "xfce4-panel.xml").write_text(PANEL_CONFIG)
+    return session.launch("xfce4-panel", name="xfce4-panel")
+
+
+def tray_button(session: DesktopSession, panel) -> dict | None:
+    """The tray item's button on the panel, as the accessibility tree shows it."""
+    for node in flatten(session.accessible_tree(panel.pid)):
+        if node["role"] == "push button" and node["showing"] and node["extents"]:
+            return node
+    return None
+
+
+def save_tray(session: DesktopSession, panel, out: Path) -> None:
+    button = wait_until(lambda: tray_button(session, panel), 30, "the tray icon on the panel")
+    x, y, w, h = button["extents"]
+    centre = (x + w // 2, y + h // 2)
+    width = session.screen_size[0]
+    session.xdotool("mousemove", "--sync", str(centre[0]), str(centre[1]))
+    time.sleep(1.5)  # the panel's tooltip ("Voomi") comes after a moment of hovering
+    image, _ = session.screenshot("panel")
+    image.crop((width - 480, 0, width, PANEL_HEIGHT + 60)).save(out / "3-panel.png")
+    print(out / "3-panel.png", flush=True)
+    session.click(*centre)
+    time.sleep(1.5)  # the panel reads the menu and opens it below the icon
+    image, _ = session.screenshot("tray-menu")
+    image.crop((width - 560, 0, width, 320)).save(out / "4-tray-menu.png")
+    print(out / "4-tray-menu.png", flush=True)
+    session.xdotool("key", "Escape")
+
+
 def run_headless(args: argparse.Namespace) -> int:
     args.out.mkdir(parents=True, exist_ok=True)
     with DesktopSession(name="demo") as session:
+        panel = start_panel(session)
         program = session.launch(args.binary, name="voomi")
         window = session.wait_for_window("Voomi", pid=program.pid)
         offline = session.wait_for_view(window, screen.OFFLINE)
@@ -77,6 +152,9 @@ def run_headless(args: argparse.Namespace) -> int:
             session.wait_for_view(window, screen.APP)
             time.sleep(0.5)  # let the sub-frame and fonts settle before the picture
             print(save_window(session, window, args.out / "2-app.png"), flush=True)
+            if panel is not None:
+                service.wait_for_report(lambda r: r.get("kind") == "tray", timeout=30)
+                save_tray(session, panel, args.out)
     return 0
 
 
