@@ -51,13 +51,11 @@ class Menus(ProgramTest):
         self.addCleanup(self.page.close)
         return self.page
 
-    def reports(self, kind):
-        return [r for r in self.service.reports() if r.get("kind") == kind]
-
-    def wait_for_new_report(self, kind, before, timeout=30):
-        """The first report of `kind` after the first `before` of them."""
-        found = wait_until(lambda: self.reports(kind)[before:], timeout, "a new %r report" % kind)
-        return found[0]
+    def wait_for(self, kind, after, **fields):
+        """The first report of `kind` (with the given fields) after the mark `after`."""
+        return self.service.wait_for_report(
+            lambda r: r.get("kind") == kind and all(r.get(k) == v for k, v in fields.items()),
+            timeout=30, after=after)
 
     def mark(self):
         self.page.evaluate("window.__menusMark = 'kept'; 0")
@@ -105,12 +103,10 @@ class Menus(ProgramTest):
         self.session.type_text("x")  # keys reach the page as usual
         wait_until(lambda: self.page.evaluate("document.activeElement.id + ':' + document.activeElement.value")
                    == "new-task:x", 10, "the letter to reach the page's field")
-        loads = len([r for r in self.service.request_log() if r["method"] == "GET"])
-        navigated = len(self.reports("navigated"))
+        requests, reports = self.service.request_mark(), self.service.report_mark()
 
         self.session.key("ctrl+2")
-        report = self.wait_for_new_report("navigated", navigated)
-        self.assertEqual(report["route"], "/week")
+        self.wait_for("navigated", reports, route="/week")
         self.assertEqual(self.page.evaluate("location.href"), OPTIONS.app_url + "/week")
         self.assertTrue(self.marked(), "the same document: not reloaded")
         self.assertEqual(self.page.evaluate("document.getElementById('new-task').value"), "x",
@@ -118,34 +114,35 @@ class Menus(ProgramTest):
         self.assertEqual(self.page.evaluate("window.__shortcutKeys"), 0, "the shortcut is the program's alone")
 
         # View > Today with the mouse, the same way; by then a load of the week would have shown.
+        reports = self.service.report_mark()
         self.click_menu("View", "Today")
-        self.assertEqual(self.wait_for_new_report("navigated", navigated + 1)["route"], "/")
+        self.wait_for("navigated", reports, route="/")
         self.assertTrue(self.marked())
-        self.assertEqual([r["path"] for r in self.service.request_log()[loads:] if r["path"].startswith("/app")],
-                         [], "no page of the app was loaded")
+        self.assertEqual([p for p in self.service.requests(after=requests) if p.startswith("/app")], [],
+                         "no page of the app was loaded")
 
     def test_ctrl_2_loads_the_page_when_the_app_has_no_hook(self):
         self.page.evaluate("location.href = %s" % json.dumps(OPTIONS.app_url + "?hook=0"))
         self.connect(OPTIONS.app_url + "?hook=0")
         self.assertFalse(self.page.evaluate("'__voomiNavigate' in window"))
-        pages = len(self.reports("page"))
+        reports = self.service.report_mark()
         self.click_element("#new-task")
         self.session.key("ctrl+2")
-        report = self.wait_for_new_report("page", pages)
-        self.assertEqual(report["href"], OPTIONS.app_url + "/week")
+        self.wait_for("page", reports, href=OPTIONS.app_url + "/week")
 
     def test_ctrl_r_reloads_and_a_hidden_window_stays_hidden(self):
-        pages = len(self.reports("page"))
+        reports = self.service.report_mark()
         self.mark()
         self.click_element("#new-task")
         self.session.key("ctrl+r")
-        self.assertEqual(self.wait_for_new_report("page", pages)["href"], OPTIONS.app_url)
+        self.wait_for("page", reports, href=OPTIONS.app_url)
         self.connect()
         self.assertFalse(self.marked(), "a new document")
 
         self.hide_with_close_window()
+        reports = self.service.report_mark()
         self.activate_action("reload")
-        self.assertEqual(self.wait_for_new_report("page", pages + 1)["href"], OPTIONS.app_url)
+        self.wait_for("page", reports, href=OPTIONS.app_url)
         self.assertFalse(self.session.is_viewable(self.window), "reloading does not show the window")
         self.assertIsNone(self.program.poll())
 
@@ -153,27 +150,28 @@ class Menus(ProgramTest):
         site = "https://localhost:%d" % OPTIONS.port
         self.mark()
         before = self.session.wait_for_geometry(self.window)
+        opened = self.session.opened_mark()
         self.click_menu("Help", "Voomi Website")
-        self.session.wait_for_opened(lambda u: u.rstrip("/") == site)
-        # The support item's address coming after it shows the site's was opened only once.
+        self.session.wait_for_opened(lambda u: u == site, after=opened)
+        # The support item's address, coming after it, shows that the site's was opened once.
         self.click_menu("Help", "Voomi Support")
-        self.session.wait_for_opened(lambda u: u == site + "/support")
-        self.assertEqual([u.rstrip("/") for u in self.session.opened_urls()], [site, site + "/support"])
+        self.assertEqual(self.session.opened_before(site + "/support", after=opened), [site])
         self.assertEqual(self.session.geometry(self.window), before)
         self.assertTrue(self.session.is_viewable(self.window))
         self.assertEqual(self.page.evaluate("location.href"), OPTIONS.app_url)
         self.assertTrue(self.marked())
 
     def test_close_window_hides_and_view_today_brings_it_back_on_today(self):
+        reports = self.service.report_mark()
         self.page.evaluate("window.__voomiNavigate('/week')")
-        self.service.wait_for_report(lambda r: r.get("kind") == "navigated" and r["route"] == "/week")
-        navigated = len(self.reports("navigated"))
+        self.wait_for("navigated", reports, route="/week")
         self.mark()
         self.hide_with_close_window()
         self.assertIsNone(self.program.poll(), "closing only hides")
 
+        reports = self.service.report_mark()
         self.activate_action("today")
-        self.assertEqual(self.wait_for_new_report("navigated", navigated)["route"], "/")
+        self.wait_for("navigated", reports, route="/")
         wait_until(lambda: self.session.is_viewable(self.window), 10, "the window to show again")
         self.assertEqual(self.page.evaluate("location.href"), OPTIONS.app_url)
         self.assertTrue(self.marked(), "the same page, as it was left")

@@ -89,9 +89,9 @@ class Tray(ProgramTest):
         item = self.watcher.wait_for_item()
         page = self.page()
         menu = self.wait_for_menu(item, lambda m: len(m) > 2 and m[2]["label"] == "Plan the week", "the tasks")
+        reports = self.service.report_mark()
         page.evaluate("window.__voomiNavigate('/week'); window.__trayMark = 'kept'; 0")
-        self.service.wait_for_report(lambda r: r.get("kind") == "navigated" and r["route"] == "/week")
-        navigated = len([r for r in self.service.reports() if r.get("kind") == "navigated"])
+        self.service.wait_for_report(lambda r: r.get("kind") == "navigated" and r["route"] == "/week", after=reports)
 
         def hide():
             self.session.close_window(self.window)
@@ -99,10 +99,10 @@ class Tray(ProgramTest):
 
         # A task item shows the window on Today, in place.
         hide()
+        reports = self.service.report_mark()
         self.watcher.click(item, menu[2]["id"])
-        report = wait_until(lambda: [r for r in self.service.reports() if r.get("kind") == "navigated"][navigated:],
-                            30, "the page to move")[0]
-        self.assertEqual(report["route"], "/")
+        self.service.wait_for_report(lambda r: r.get("kind") == "navigated" and r["route"] == "/", timeout=30,
+                                     after=reports)
         wait_until(lambda: self.session.is_viewable(self.window), 10, "the window to show")
         self.assertEqual(page.evaluate("[location.href, window.__trayMark]"), [OPTIONS.app_url, "kept"])
 

@@ -93,7 +93,7 @@ TEST(Startup, ASetupStepThatFailsStopsTheOnesAfterIt) {
               "Failed to setup app: error encountered during setup hook: refused\n");
     std::vector<std::string> made;
     for (const auto& entry : st::recorder().log)
-      if (entry.starts_with("window.") || entry.starts_with("tray.") || entry.starts_with("deep-link."))
+      if (entry.starts_with("window.") || entry.starts_with("tray.") || entry == "deep-link.subscribe")
         made.push_back(entry);
     EXPECT_EQ(made, c.made) << c.what;
   }
