@@ -23,6 +23,8 @@ only by what the action caused.
 Routes of the https listener:
   /app, /app/...        the app page (status and delay as configured), /app/frame its sub-frame
   /, /support           simple pages of the site
+  /signin               the sign-in page: a form that, posted, redirects through /signin/done to
+                        voomi://signed-in?user=...&state=... (the state of the query kept)
   POST /report          a JSON report from a page; GET /reports lists them, GET /requests the log
   /voomi-report.js      the report helper every page loads (window.voomiReport(kind, extra))
   /planner.js           the app page's planner (screens, tasks in the tray, reminder, sign-in)
@@ -56,6 +58,8 @@ BAND_COLOUR = "#2f6fdf"  # the app page's header band, which screenshots look fo
 EXTERNAL_URL = "https://example.com/external"
 EXTERNAL_BLANK_URL = "https://example.com/new-window"
 MAILTO_URL = "mailto:help@example.com?subject=Voomi"
+SIGN_IN_PATH = "/signin"
+SIGNED_IN_LINK = "voomi://signed-in"  # where a finished sign-in ends: an app link of the program
 
 PLANNER_JS = Path(__file__).with_name("planner.js")  # the app page's own script
 
@@ -203,6 +207,29 @@ def other_origin_page(path: str, query: dict[str, list[str]]) -> str:
                  '<script src="/voomi-report.js"></script>' + _probe_tags(query))
 
 
+def sign_in_page(query: dict[str, list[str]]) -> str:
+    """The service's sign-in page, as a browser shows it: a form posted back to itself."""
+    state = query.get("state", [""])[0]
+    body = ('<header><h1>Sign in to Voomi</h1></header><main>'
+            '<form id="signin" method="post" action="%s">'
+            '<p><label>Name <input id="user" name="user" value="ann"></label></p>'
+            '<input type="hidden" name="state" value="%s">'
+            '<p><button type="submit">Sign in</button></p></form></main>'
+            % (SIGN_IN_PATH, html.escape(state)))
+    return _page("Sign in to Voomi", "signin", body, '<script src="/voomi-report.js"></script>')
+
+
+def sign_in_answer(path: str, form: dict[str, list[str]]) -> "Page":
+    """The posted form is answered with a redirect to /signin/done, which redirects on to the
+    program's own link, as a service's sign-in ends."""
+    user = form.get("user", [""])[0]
+    if not user:
+        return Page(b"<!doctype html><title>Sign in</title><p>A name is needed.</p>\n", 400)
+    query = urllib.parse.urlencode({"user": user, "state": form.get("state", [""])[0]})
+    target = (SIGNED_IN_LINK if path == SIGN_IN_PATH + "/done" else SIGN_IN_PATH + "/done") + "?" + query
+    return Page(b"", 303 if path == SIGN_IN_PATH else 302, "text/plain", {"Location": target})
+
+
 @dataclass
 class Page:
     body: bytes
@@ -258,6 +285,9 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length") or 0)
         data = self.rfile.read(length) if length > 0 else b""
         path = urllib.parse.urlsplit(self.path).path
+        if path == SIGN_IN_PATH and self.listener == "https":
+            self._send(sign_in_answer(path, urllib.parse.parse_qs(data.decode("utf-8", "replace"))))
+            return
         if path != "/report":
             self._send(Page(b"not found\n", 404, "text/plain"))
             return
@@ -576,6 +606,10 @@ class StandInService:
             return Page(frame_page(query).encode(), self.status, delay=self.delay, held=held)
         if path == "/app" or path.startswith("/app/"):
             return Page(app_page(path, query).encode(), self.status, delay=self.delay, held=held)
+        if path == SIGN_IN_PATH:
+            return Page(sign_in_page(query).encode())
+        if path == SIGN_IN_PATH + "/done":
+            return sign_in_answer(path, query)
         if path == "/":
             return Page(site_page("Voomi", "The Voomi site (local).").encode())
         if path == "/support":
