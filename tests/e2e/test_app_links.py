@@ -4,7 +4,6 @@ a link) reaches the running program over D-Bus or launches it, and the main wind
 on the linked page of the web app, once per link."""
 
 import sys
-import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -56,8 +55,9 @@ class AppLinks(ProgramTest):
 
     def loads_since(self, mark):
         """The app pages asked of the service since `mark` (sub-frames and helpers left out)."""
-        return [p[len("/app"):] for p in self.service.requests()[mark[1]:]
-                if (p == "/app" or p.startswith("/app/") or p.startswith("/app?")) and not p.startswith("/app/frame")]
+        pages = [p for p in self.service.requests()[mark[1]:]
+                 if p == "/app" or p.startswith(("/app/", "/app?"))]
+        return [p[len("/app"):] for p in pages if not p.startswith("/app/frame")]
 
     def main_window(self):
         return self.session.wait_for_window("Voomi", timeout=60)

@@ -52,7 +52,8 @@ class SignIn(ProgramTest):
         try:
             return wait_until(found, 60, "the signed-in page %s" % href)
         except TimeoutError as e:
-            raise AssertionError("%s; the browser did: %s" % (e, handlers.browser_steps(self.session))) from None
+            steps = handlers.browser_steps(self.session)
+            raise AssertionError("%s; the browser did: %s" % (e, steps)) from None
 
     def test_the_browser_signs_in_and_the_window_lands_on_the_signed_in_page(self):
         self.connect(OPTIONS.app_url)
@@ -70,8 +71,10 @@ class SignIn(ProgramTest):
         self.assertEqual(self.sign_in(sign_in_page), {"ok": None})
         self.wait_for_signed_in("first", mark)
         wait_until(lambda: self.session.is_viewable(self.window), 20, "the window to come back")
-        self.assertEqual(self.session.opened_urls(), [sign_in_page], "the browser got the sign-in page alone")
-        steps = [(s["method"], s["url"].split("?")[0], s["status"]) for s in handlers.browser_steps(self.session)]
+        self.assertEqual(self.session.opened_urls(), [sign_in_page],
+                         "the browser got the sign-in page alone")
+        steps = [(s["method"], s["url"].split("?")[0], s["status"])
+                 for s in handlers.browser_steps(self.session)]
         self.assertEqual(steps, [("GET", self.service.url("/signin"), 200),
                                  ("POST", self.service.url("/signin"), 303),
                                  ("GET", self.service.url("/signin/done"), 302),

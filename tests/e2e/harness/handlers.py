@@ -130,7 +130,8 @@ def browse(url):
         form.feed(body.decode("utf-8", "replace"))
         if form.action is None or submitted:
             return
-        url, data, submitted = urllib.parse.urljoin(url, form.action), urllib.parse.urlencode(form.fields).encode(), True
+        url, submitted = urllib.parse.urljoin(url, form.action), True
+        data = urllib.parse.urlencode(form.fields).encode()
 
 
 for address in sys.argv[1:]:
@@ -146,8 +147,8 @@ for address in sys.argv[1:]:
 def install_browser(session, cafile: str | Path) -> None:
     """The browser above as the session's default handler of https: addresses."""
     script = session.tmp / "bin" / "browser"
-    script.write_text(BROWSER % {"opened": str(session.opened_log), "steps": str(session.tmp / "browser.jsonl"),
-                                 "cafile": str(cafile)})
+    script.write_text(BROWSER % {"opened": str(session.opened_log),
+                                 "steps": str(session.tmp / "browser.jsonl"), "cafile": str(cafile)})
     script.chmod(0o755)
     _desktop_entry(session, BROWSER_DESKTOP_ID, "Browser (under test)", script, "x-scheme-handler/https")
 
