@@ -34,28 +34,24 @@ class AppLinks(ProgramTest):
 
     # --- observing ------------------------------------------------------------------------------
     def mark(self):
-        return len(self.service.reports()), len(self.service.requests())
+        return self.service.report_mark(), self.service.request_mark()
 
     def wait_for_page(self, appended, mark, timeout=40):
         """The app page at APP_URL + appended, loaded after `mark`; its report."""
         href = OPTIONS.app_url + appended
-
-        def found():
-            return next((r for r in self.service.reports()[mark[0]:]
-                         if r.get("kind") == "page" and r.get("href") == href), None)
         try:
-            return wait_until(found, timeout, "the app page %s" % href)
-        except TimeoutError as e:
-            pages = [r.get("href") for r in self.service.reports()[mark[0]:]]
-            raise AssertionError("%s; pages since: %s" % (e, pages)) from None
+            return self.service.wait_for_report(
+                lambda r: r.get("kind") == "page" and r.get("href") == href, timeout=timeout, after=mark[0])
+        except TimeoutError:
+            raise AssertionError("no app page %s; pages since: %s" % (href, self.pages_since(mark))) from None
 
     def pages_since(self, mark):
-        return [r["href"][len(OPTIONS.app_url):] for r in self.service.reports()[mark[0]:]
+        return [r["href"][len(OPTIONS.app_url):] for r in self.service.reports(after=mark[0])
                 if r.get("kind") == "page"]
 
     def loads_since(self, mark):
         """The app pages asked of the service since `mark` (sub-frames and helpers left out)."""
-        pages = [p for p in self.service.requests()[mark[1]:]
+        pages = [p for p in self.service.requests(after=mark[1])
                  if p == "/app" or p.startswith(("/app/", "/app?"))]
         return [p[len("/app"):] for p in pages if not p.startswith("/app/frame")]
 
@@ -70,6 +66,7 @@ class AppLinks(ProgramTest):
         self.wait_for_page("", start)
 
         # A hidden window comes back on the linked page; every link is handled once, in order.
+        opened = self.session.opened_mark()
         self.session.close_window(window)
         wait_until(lambda: not self.session.is_viewable(window), 20, "the window to hide")
         cases = [  # the link, what it adds to APP_URL
@@ -92,7 +89,7 @@ class AppLinks(ProgramTest):
         self.assertEqual([p.split("#")[0] for p in self.pages_since(start)[1:]],
                          [a.split("#")[0] for _, a in cases])
         self.assertIsNone(program.poll(), "the program keeps running")
-        self.assertEqual(self.session.opened_urls(), [], "nothing was handed to another program")
+        self.assertEqual(self.session.opened_urls(after=opened), [], "nothing was handed to another program")
 
     def test_a_link_that_launches_the_program_lands_on_its_target_once(self):
         start = self.mark()
@@ -134,13 +131,13 @@ class AppLinks(ProgramTest):
         self.session.close_window(window)
         wait_until(lambda: not self.session.is_viewable(window), 20, "the window to hide")
 
-        running = self.mark()
+        running, opened = self.mark(), self.session.opened_mark()
         self.second_launch("https://example.com/running")
         self.second_launch("notes.txt")  # a file: file:///.../notes.txt
         self.second_launch("https://example.com/x", "voomi://week")  # the app link alone counts
         self.wait_for_page("/week", running)
         self.assertEqual(self.pages_since(running), ["/week"])
-        self.assertEqual(self.session.opened_urls(), [], "no address was handed to the browser")
+        self.assertEqual(self.session.opened_urls(after=opened), [], "no address was handed to the browser")
         self.assertIsNone(program.poll())
 
 

@@ -46,11 +46,9 @@ class SignIn(ProgramTest):
     def wait_for_signed_in(self, state, mark):
         href = OPTIONS.app_url + "/signed-in?user=ann&state=" + state
 
-        def found():
-            return next((r for r in self.service.reports()[mark:]
-                         if r.get("kind") == "page" and r.get("href") == href), None)
         try:
-            return wait_until(found, 60, "the signed-in page %s" % href)
+            return self.service.wait_for_report(
+                lambda r: r.get("kind") == "page" and r.get("href") == href, timeout=60, after=mark)
         except TimeoutError as e:
             steps = handlers.browser_steps(self.session)
             raise AssertionError("%s; the browser did: %s" % (e, steps)) from None
@@ -60,6 +58,7 @@ class SignIn(ProgramTest):
         sign_in_page = self.service.url("/signin?state=first")
 
         # Refused addresses open nothing (the successful sign-in after them is the evidence).
+        opened = self.session.opened_mark()
         self.assertEqual(self.sign_in(self.service.url("/signin").replace("https:", "http:")),
                          {"error": "Sign-in pages must use https"})
         self.assertEqual(self.sign_in("/signin?state=relative"), {"error": "relative URL without a base"})
@@ -67,11 +66,11 @@ class SignIn(ProgramTest):
         # The window is hidden while the user signs in in the browser; the callback brings it back.
         self.session.close_window(self.window)
         wait_until(lambda: not self.session.is_viewable(self.window), 20, "the window to hide")
-        mark = len(self.service.reports())
+        mark = self.service.report_mark()
         self.assertEqual(self.sign_in(sign_in_page), {"ok": None})
         self.wait_for_signed_in("first", mark)
         wait_until(lambda: self.session.is_viewable(self.window), 20, "the window to come back")
-        self.assertEqual(self.session.opened_urls(), [sign_in_page],
+        self.assertEqual(self.session.opened_urls(after=opened), [sign_in_page],
                          "the browser got the sign-in page alone")
         steps = [(s["method"], s["url"].split("?")[0], s["status"])
                  for s in handlers.browser_steps(self.session)]
@@ -82,11 +81,11 @@ class SignIn(ProgramTest):
 
         # What the browser is handed is the address that was checked, not the page's raw text.
         self.connect(OPTIONS.app_url + "/signed-in")
-        mark = len(self.service.reports())
+        mark, opened = self.service.report_mark(), self.session.opened_mark()
         raw = "HTTPS://LOCALHOST:%d/sign\tin?state=second" % OPTIONS.port
         self.assertEqual(self.sign_in(raw), {"ok": None})
         self.wait_for_signed_in("second", mark)
-        self.assertEqual(self.session.opened_urls()[1:], [self.service.url("/signin?state=second")])
+        self.assertEqual(self.session.opened_urls(after=opened), [self.service.url("/signin?state=second")])
         self.assertEqual(len(self.session.find_windows("Voomi")), 1)
         self.assertIsNone(self.program.poll())
 
