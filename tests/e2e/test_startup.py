@@ -23,7 +23,8 @@ class StartupPage(ProgramTest):
         program = self.launch(session)
         window = session.wait_for_window("Voomi", pid=program.pid)
         # The web view has the window's inner size; the menu bar above it adds to the window.
-        self.assertEqual(session.wait_for_geometry(window).size, (1240, 820 + menu_bar_height(session, program.pid)))
+        size = (1240, 820 + menu_bar_height(session, program.pid))
+        self.assertEqual(session.wait_for_geometry(window, size=size).size, size)
 
         view = session.wait_for_view(window, screen.OFFLINE)
         # The notice waits for the user: the service, up from now on, is asked nothing until the
