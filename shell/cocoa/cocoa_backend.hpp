@@ -1,0 +1,166 @@
+#pragma once
+// The macOS platform layer: AppKit for the application, its menus, windows and status item, WebKit
+// (WKWebView) for the web views, User Notifications, NSWorkspace for the desktop's default handlers.
+// The backend only wires the concerns, each in its own file: application.mm (the application and
+// its events), window.mm (windows and their requests), web_view.mm (web views, the local origin,
+// the policies), command_bridge.mm, menus.mm, tray.mm, notifications.mm, opener.mm,
+// window_geometry.mm. Objective-C++ with ARC; nothing here decides what the program does.
+
+#import <Cocoa/Cocoa.h>
+#import <WebKit/WebKit.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "deep_link_store.hpp"
+#include "runtime.hpp"
+
+@class VoomiShellApplicationDelegate;
+@class VoomiShellMenuTarget;
+@class VoomiShellStatusItemTarget;
+@class VoomiShellWindowDelegate;
+@class VoomiShellWebViewDelegate;
+@class VoomiShellLocalOrigin;
+
+namespace shell::cocoa {
+
+class CocoaBackend;
+
+// One window with its web view, and the delegates that the window and the web view only reference
+// weakly (so they are kept here).
+struct NativeWindow {
+  std::string label;
+  WindowOptions options;
+  NSWindow* window = nil;
+  WKWebView* view = nil;
+  VoomiShellWindowDelegate* window_delegate = nil;
+  VoomiShellWebViewDelegate* view_delegate = nil;
+};
+
+struct NativeTray {
+  std::string id;
+  NSStatusItem* item = nil;
+  NSMenu* menu = nil;
+  VoomiShellStatusItemTarget* target = nil;
+  bool menu_on_left_click = true;
+};
+
+// ---- Conversions between the shell's strings and Foundation's, byte for byte (a NUL included) ----
+inline NSString* ns_string(const std::string& text) {
+  NSString* converted = [[NSString alloc] initWithBytes:text.data() length:text.size() encoding:NSUTF8StringEncoding];
+  return converted ? converted : @"";
+}
+// Text that is not valid UTF-16 (a lone surrogate) keeps its place as U+FFFD.
+inline std::string std_string(NSString* text) {
+  if (!text) return {};
+  NSData* bytes = [text dataUsingEncoding:NSUTF8StringEncoding allowLossyConversion:YES];
+  return bytes ? std::string(static_cast<const char*>(bytes.bytes), bytes.length) : std::string();
+}
+
+// ---- Shared by the files of the layer ----
+
+// menus.mm: the shell's menu values as NSMenu; own items activate `target` with their id.
+Result<NSMenu*> make_menu(const Menu& menu, NSString* title, VoomiShellMenuTarget* target,
+                          const std::string& product_name);
+// web_view.mm: the web view of a new window, with the local origin, the injected script, the
+// command bridge and the policies installed.
+WKWebView* make_web_view(CocoaBackend& backend, NativeWindow& window, NSRect frame);
+// command_bridge.mm: the bridge's page side and its script message handler.
+void install_command_bridge(CocoaBackend& backend, WKUserContentController* content, const std::string& label);
+
+class CocoaBackend final : public detail::Backend {
+ public:
+  CocoaBackend();
+  ~CocoaBackend() override;
+
+  Status build(detail::Runtime& runtime, const Menu& app_menu) override;
+  int run(detail::Runtime& runtime) override;
+  void exit(int status) override;
+
+  bool is_main_thread() const override;
+  void post(std::function<void()> task) override;
+
+  Status create_window(const WindowOptions& options) override;
+  Status unminimize(const std::string& label) override;
+  Status show(const std::string& label) override;
+  Status focus(const std::string& label) override;
+  Status hide(const std::string& label) override;
+  Status eval(const std::string& label, const std::string& script) override;
+  Status load_url(const std::string& label, const std::string& url) override;
+
+  Result<Size> inner_size(const std::string& label) override;
+  Result<Position> outer_position(const std::string& label) override;
+  Result<bool> is_maximized(const std::string& label) override;
+  Result<bool> is_minimized(const std::string& label) override;
+  Result<bool> is_fullscreen(const std::string& label) override;
+  Result<bool> is_decorated(const std::string& label) override;
+  Result<bool> is_resizable(const std::string& label) override;
+  Result<bool> is_visible(const std::string& label) override;
+  Result<std::vector<Monitor>> available_monitors(const std::string& label) override;
+  Status set_decorations(const std::string& label, bool decorated) override;
+  Status set_position(const std::string& label, Position position) override;
+  Status set_size(const std::string& label, Size size) override;
+  Status maximize(const std::string& label) override;
+  Status set_fullscreen(const std::string& label, bool fullscreen) override;
+
+  Status create_tray(const TrayOptions& options) override;
+  Status set_tray_menu(const std::string& id, const Menu& menu) override;
+  Status set_tray_title(const std::string& id, const std::optional<std::string>& title) override;
+
+  Opener& opener() override;
+  Notifications& notifications() override;
+  DeepLinks& deep_links() override;
+  Result<std::filesystem::path> config_dir() override;
+
+  // Entry points for the delegates, on the main thread.
+  void did_finish_launching();
+  void open_urls(std::vector<std::string> urls);
+  void reopen(bool has_visible_windows);
+  bool should_terminate();
+  void will_terminate();
+  bool window_should_close(const std::string& label);
+  void window_moved(const std::string& label);
+  void window_resized(const std::string& label);
+  void window_focused(const std::string& label);
+  void menu_item(const std::string& id);
+  void status_item_clicked(const std::string& id, const TrayEvent& event);
+  void command(const CommandCall& call, const std::function<void(Reply)>& reply);
+
+  const Context& context() const { return runtime_->context(); }
+  NativeWindow* find_window(NSWindow* window);
+
+ private:
+  Result<NativeWindow*> find(const std::string& label);
+  Result<NativeTray*> find_tray(const std::string& id);
+  void bring_up_services();
+
+  detail::Runtime* runtime_ = nullptr;
+  VoomiShellApplicationDelegate* app_delegate_ = nil;
+  VoomiShellMenuTarget* menu_target_ = nil;
+  NSMenu* main_menu_ = nil;
+  std::unique_ptr<Opener> opener_;
+  std::unique_ptr<Notifications> notifications_;
+  std::unique_ptr<detail::DeepLinkStore> deep_links_;
+  std::vector<std::unique_ptr<NativeWindow>> windows_;
+  std::map<std::string, NativeTray> trays_;
+  std::optional<int> exit_status_;
+  bool launched_ = false;
+  bool exit_event_sent_ = false;
+};
+
+// notifications.mm and opener.mm: the services.
+std::unique_ptr<Notifications> make_notifications();
+// Asks the user once whether the program may show notifications.
+void request_notification_authorization(Notifications& notifications);
+std::unique_ptr<Opener> make_opener();
+
+}  // namespace shell::cocoa
+
+// Own menu items send -activate: here, with their id as the item's represented object.
+@interface VoomiShellMenuTarget : NSObject
+- (instancetype)initWithBackend:(shell::cocoa::CocoaBackend*)backend;
+- (void)activate:(NSMenuItem*)sender;
+@end

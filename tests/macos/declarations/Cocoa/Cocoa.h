@@ -1,0 +1,69 @@
+// Cocoa for the syntax check: GNUstep's Foundation and AppKit, then the AppKit members that macOS
+// has and GNUstep lacks (declared from Apple's documentation, with the release that brought them).
+#pragma once
+
+#import <Foundation/Foundation.h>
+#import <AppKit/AppKit.h>
+
+#include <dispatch/dispatch.h>
+
+#include "declared_availability.h"
+
+NS_ASSUME_NONNULL_BEGIN
+
+// Debian builds GNUstep Base without NSURLSession, which holds this type on macOS.
+#if !GS_HAVE_NSURLSESSION
+typedef NS_ENUM(NSInteger, NSURLSessionAuthChallengeDisposition){
+    NSURLSessionAuthChallengeUseCredential = 0,
+    NSURLSessionAuthChallengePerformDefaultHandling = 1,
+    NSURLSessionAuthChallengeCancelAuthenticationChallenge = 2,
+    NSURLSessionAuthChallengeRejectProtectionSpace = 3,
+} MAC_AVAILABLE(10.9);
+#endif
+
+// Modifier keys of key equivalents and events.
+enum : NSEventModifierFlags {
+  NSEventModifierFlagShift MAC_AVAILABLE(10.12) = 1 << 17,
+  NSEventModifierFlagControl MAC_AVAILABLE(10.12) = 1 << 18,
+  NSEventModifierFlagOption MAC_AVAILABLE(10.12) = 1 << 19,
+  NSEventModifierFlagCommand MAC_AVAILABLE(10.12) = 1 << 20,
+};
+
+// Mouse event types and the masks made from them.
+enum : NSEventType {
+  NSEventTypeLeftMouseDown MAC_AVAILABLE(10.12) = 1,
+  NSEventTypeLeftMouseUp MAC_AVAILABLE(10.12) = 2,
+  NSEventTypeRightMouseDown MAC_AVAILABLE(10.12) = 3,
+  NSEventTypeRightMouseUp MAC_AVAILABLE(10.12) = 4,
+};
+enum : NSEventMask {
+  NSEventMaskLeftMouseDown MAC_AVAILABLE(10.12) = 1ULL << 1,
+  NSEventMaskLeftMouseUp MAC_AVAILABLE(10.12) = 1ULL << 2,
+  NSEventMaskRightMouseDown MAC_AVAILABLE(10.12) = 1ULL << 3,
+  NSEventMaskRightMouseUp MAC_AVAILABLE(10.12) = 1ULL << 4,
+};
+
+@interface NSApplication (MacOnlyMembers)
+- (BOOL)setActivationPolicy:(NSApplicationActivationPolicy)activationPolicy MAC_AVAILABLE(10.6);
+@end
+
+@interface NSWindow (MacOnlyMembers)
+- (void)toggleFullScreen:(nullable id)sender MAC_AVAILABLE(10.7);
+@end
+
+@interface NSImage (MacOnlyMembers)
+- (BOOL)isTemplate MAC_AVAILABLE(10.5);
+- (void)setTemplate:(BOOL)isTemplate MAC_AVAILABLE(10.5);
+@end
+
+@interface NSStatusItem (MacOnlyMembers)
+@property(readonly, strong, nullable) NSStatusBarButton* button MAC_AVAILABLE(10.10);
+@end
+
+@interface NSMenu (MacOnlyMembers)
+- (BOOL)popUpMenuPositioningItem:(nullable NSMenuItem*)item
+                      atLocation:(NSPoint)location
+                          inView:(nullable NSView*)view MAC_AVAILABLE(10.6);
+@end
+
+NS_ASSUME_NONNULL_END

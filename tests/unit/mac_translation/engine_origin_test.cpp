@@ -1,0 +1,42 @@
+#include "engine_origin.hpp"
+
+#include <gtest/gtest.h>
+
+namespace shell::detail {
+namespace {
+
+TEST(EngineOrigin, TheLocalOriginIsRecognisedByItsSecurityOrigin) {
+  auto origin = call_origin({"app", "localhost", 0, "app://localhost/index.html"});
+  EXPECT_TRUE(origin.local);
+  EXPECT_EQ(origin.url, "app://localhost/index.html");
+}
+
+TEST(EngineOrigin, ARemoteFrameKeepsItsAddressWhenItBelongsToItsOrigin) {
+  auto origin = call_origin({"https", "voomi.app", 0, "https://voomi.app/app/week?x=1"});
+  EXPECT_FALSE(origin.local);
+  EXPECT_EQ(origin.url, "https://voomi.app/app/week?x=1");
+  EXPECT_EQ(call_origin({"http", "localhost", 5173, "http://localhost:5173/"}).url, "http://localhost:5173/");
+}
+
+TEST(EngineOrigin, AnOpaqueOriginKeepsNoAddress) {
+  // A sandboxed frame at an address the grant allows.
+  auto origin = call_origin({"", "", 0, "https://voomi.app/app"});
+  EXPECT_FALSE(origin.local);
+  EXPECT_EQ(origin.url, "");
+}
+
+TEST(EngineOrigin, AnAddressOfAnotherOriginIsNotBelieved) {
+  EXPECT_EQ(call_origin({"https", "evil.example", 0, "https://voomi.app/app"}).url, "");
+  EXPECT_EQ(call_origin({"https", "voomi.app", 8443, "https://voomi.app/app"}).url, "");
+  EXPECT_EQ(call_origin({"https", "voomi.app", 0, "https://voomi.app:8443/app"}).url, "");
+  EXPECT_EQ(call_origin({"http", "voomi.app", 0, "https://voomi.app/app"}).url, "");
+  // A document that inherited its origin.
+  EXPECT_EQ(call_origin({"https", "voomi.app", 0, "about:blank"}).url, "");
+}
+
+TEST(EngineOrigin, TheLocalSchemeOnAnotherHostIsNotLocal) {
+  EXPECT_FALSE(call_origin({"app", "elsewhere", 0, "app://elsewhere/"}).local);
+}
+
+}  // namespace
+}  // namespace shell::detail
