@@ -53,7 +53,7 @@ inline NSString* ns_string(const std::string& text) {
   NSString* converted = [[NSString alloc] initWithBytes:text.data() length:text.size() encoding:NSUTF8StringEncoding];
   return converted ? converted : @"";
 }
-// Text that is not valid UTF-16 (a lone surrogate) keeps its place as U+FFFD.
+// Text that is not valid UTF-16 (a lone surrogate) is converted with a substitute in its place.
 inline std::string std_string(NSString* text) {
   if (!text) return {};
   NSData* bytes = [text dataUsingEncoding:NSUTF8StringEncoding allowLossyConversion:YES];

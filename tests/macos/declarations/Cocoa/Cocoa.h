@@ -48,6 +48,7 @@ enum : NSEventMask {
 @end
 
 @interface NSWindow (MacOnlyMembers)
+- (void)setStyleMask:(NSWindowStyleMask)styleMask MAC_AVAILABLE(10.6);
 - (void)toggleFullScreen:(nullable id)sender MAC_AVAILABLE(10.7);
 @end
 

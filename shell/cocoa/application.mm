@@ -1,0 +1,189 @@
+// The application and its events: NSApplication with a delegate for the end of launching, the
+// Dock's reopen, opened voomi: links (the launch links included) and termination. The main-thread
+// queue is the main dispatch queue.
+
+#include <cstdlib>
+
+#include "cocoa_backend.hpp"
+
+using shell::cocoa::CocoaBackend;
+using shell::cocoa::std_string;
+
+@interface VoomiShellApplicationDelegate : NSObject <NSApplicationDelegate>
+- (instancetype)initWithBackend:(CocoaBackend*)backend;
+@end
+
+@implementation VoomiShellApplicationDelegate {
+  CocoaBackend* _backend;
+}
+
+- (instancetype)initWithBackend:(CocoaBackend*)backend {
+  if ((self = [super init])) _backend = backend;
+  return self;
+}
+
+- (void)applicationDidFinishLaunching:(NSNotification*)notification {
+  (void)notification;
+  _backend->did_finish_launching();
+}
+
+// Links with the program's schemes, whether they launched it or arrived while it runs.
+- (void)application:(NSApplication*)application openURLs:(NSArray<NSURL*>*)urls {
+  (void)application;
+  std::vector<std::string> links;
+  for (NSURL* url in urls) links.push_back(std_string(url.absoluteString));
+  _backend->open_urls(std::move(links));
+}
+
+// The Dock icon clicked (or the program opened again) while it runs. The program decides what
+// comes back, so AppKit's own reaction is declined.
+- (BOOL)applicationShouldHandleReopen:(NSApplication*)sender hasVisibleWindows:(BOOL)flag {
+  (void)sender;
+  _backend->reopen(flag);
+  return NO;
+}
+
+- (NSApplicationTerminateReply)applicationShouldTerminate:(NSApplication*)sender {
+  (void)sender;
+  return _backend->should_terminate() ? NSTerminateNow : NSTerminateCancel;
+}
+
+- (void)applicationWillTerminate:(NSNotification*)notification {
+  (void)notification;
+  _backend->will_terminate();
+}
+
+// The program lives on in the menu bar and the Dock after its window has been closed.
+- (BOOL)applicationShouldTerminateAfterLastWindowClosed:(NSApplication*)sender {
+  (void)sender;
+  return NO;
+}
+
+@end
+
+@implementation VoomiShellMenuTarget {
+  CocoaBackend* _backend;
+}
+
+- (instancetype)initWithBackend:(CocoaBackend*)backend {
+  if ((self = [super init])) _backend = backend;
+  return self;
+}
+
+- (void)activate:(NSMenuItem*)sender {
+  id identifier = sender.representedObject;
+  if ([identifier isKindOfClass:[NSString class]]) _backend->menu_item(std_string(identifier));
+}
+
+@end
+
+namespace shell {
+
+std::unique_ptr<detail::Backend> detail::make_backend() { return std::make_unique<cocoa::CocoaBackend>(); }
+
+namespace cocoa {
+
+CocoaBackend::CocoaBackend()
+    : opener_(make_opener()), notifications_(make_notifications()), deep_links_(std::make_unique<detail::DeepLinkStore>()) {}
+
+CocoaBackend::~CocoaBackend() = default;
+
+Status CocoaBackend::build(detail::Runtime& runtime, const Menu& app_menu) {
+  runtime_ = &runtime;
+  [NSApplication sharedApplication];
+  // A regular application: a Dock icon and the menu bar, also when started outside its bundle.
+  [NSApp setActivationPolicy:NSApplicationActivationPolicyRegular];
+  app_delegate_ = [[VoomiShellApplicationDelegate alloc] initWithBackend:this];
+  [NSApp setDelegate:app_delegate_];
+  menu_target_ = [[VoomiShellMenuTarget alloc] initWithBackend:this];
+  if (!app_menu.items.empty()) {
+    auto menu = make_menu(app_menu, @"", menu_target_, runtime.context().product_name);
+    if (!menu) return std::unexpected(menu.error());
+    main_menu_ = *menu;
+    [NSApp setMainMenu:main_menu_];
+  }
+  bring_up_services();
+  return {};
+}
+
+// In registration order. Links need nothing here (the bundle declares their schemes) and neither
+// does the opener; notifications ask for the user's permission once.
+void CocoaBackend::bring_up_services() {
+  for (const auto& service : runtime_->registrations().services)
+    if (std::holds_alternative<NotificationService>(service)) request_notification_authorization(*notifications_);
+}
+
+int CocoaBackend::run(detail::Runtime&) {
+  [NSApp run];
+  return exit_status_.value_or(0);
+}
+
+// The program's own exit is not put to the program again as an exit request.
+void CocoaBackend::exit(int status) {
+  exit_status_ = status;
+  [NSApp terminate:nil];
+}
+
+bool CocoaBackend::is_main_thread() const { return [NSThread isMainThread]; }
+
+void CocoaBackend::post(std::function<void()> task) {
+  auto queued = std::make_shared<std::function<void()>>(std::move(task));
+  dispatch_async(dispatch_get_main_queue(), ^{
+    (*queued)();
+  });
+}
+
+void CocoaBackend::did_finish_launching() {
+  launched_ = true;
+  [NSApp activateIgnoringOtherApps:YES];
+  runtime_->ready();
+}
+
+void CocoaBackend::open_urls(std::vector<std::string> urls) {
+  if (!launched_)
+    deep_links_->record(std::move(urls));
+  else
+    deep_links_->deliver(std::move(urls));
+}
+
+void CocoaBackend::reopen(bool has_visible_windows) {
+  RunEvent event(RunEventKind::Reopen, has_visible_windows);
+  runtime_->run_event(event);
+}
+
+bool CocoaBackend::should_terminate() {
+  if (exit_status_) return true;
+  RunEvent event(RunEventKind::ExitRequested);
+  runtime_->run_event(event);
+  return !event.exit_prevented();
+}
+
+// AppKit ends the process after this with status 0; the program's own status is kept.
+void CocoaBackend::will_terminate() {
+  if (!exit_event_sent_) {
+    exit_event_sent_ = true;
+    RunEvent event(RunEventKind::Exit);
+    runtime_->run_event(event);
+  }
+  if (exit_status_.value_or(0) != 0) std::exit(*exit_status_);
+}
+
+void CocoaBackend::menu_item(const std::string& id) { runtime_->menu_event(id); }
+
+void CocoaBackend::command(const CommandCall& call, const std::function<void(Reply)>& reply) {
+  runtime_->command(call, reply);
+}
+
+Opener& CocoaBackend::opener() { return *opener_; }
+Notifications& CocoaBackend::notifications() { return *notifications_; }
+DeepLinks& CocoaBackend::deep_links() { return *deep_links_; }
+
+// ~/Library/Application Support/<identifier>
+Result<std::filesystem::path> CocoaBackend::config_dir() {
+  NSString* folder = NSSearchPathForDirectoriesInDomains(NSApplicationSupportDirectory, NSUserDomainMask, YES).firstObject;
+  if (!folder) return fail("no Application Support folder");
+  return std::filesystem::path(std_string(folder)) / runtime_->context().identifier;
+}
+
+}  // namespace cocoa
+}  // namespace shell

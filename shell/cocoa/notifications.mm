@@ -1,0 +1,76 @@
+// Notifications through the User Notifications framework: the user is asked once for permission;
+// each notification carries a title and a text and nothing else. Reminders also show while the
+// program is in front.
+
+#import <UserNotifications/UserNotifications.h>
+
+#include <mutex>
+
+#include "cocoa_backend.hpp"
+
+@interface VoomiShellNotificationPresenter : NSObject <UNUserNotificationCenterDelegate>
+@end
+
+@implementation VoomiShellNotificationPresenter
+
+- (void)userNotificationCenter:(UNUserNotificationCenter*)center
+       willPresentNotification:(UNNotification*)notification
+         withCompletionHandler:(void (^)(UNNotificationPresentationOptions options))completionHandler {
+  (void)center;
+  (void)notification;
+  completionHandler(UNNotificationPresentationOptionBanner | UNNotificationPresentationOptionList);
+}
+
+@end
+
+namespace shell::cocoa {
+
+namespace {
+
+class UserNotifications final : public Notifications {
+ public:
+  // The notification centre exists only for a program started from its application bundle.
+  static bool available() { return [[NSBundle mainBundle] bundleIdentifier] != nil; }
+
+  void request_authorization() {
+    if (!available()) return;
+    std::call_once(asked_, [this] {
+      UNUserNotificationCenter* center = [UNUserNotificationCenter currentNotificationCenter];
+      presenter_ = [[VoomiShellNotificationPresenter alloc] init];
+      center.delegate = presenter_;
+      [center requestAuthorizationWithOptions:UNAuthorizationOptionAlert
+                            completionHandler:^(BOOL granted, NSError* _Nullable error) {
+                              // Refused or not, requests go on being made; the system drops them.
+                              (void)granted;
+                              (void)error;
+                            }];
+    });
+  }
+
+  // Callable from any thread, as the notification centre is.
+  Status show(const std::string& title, const std::string& body) override {
+    if (!available()) return fail("notifications are not available outside the application bundle");
+    UNMutableNotificationContent* content = [[UNMutableNotificationContent alloc] init];
+    content.title = ns_string(title);
+    content.body = ns_string(body);
+    UNNotificationRequest* request = [UNNotificationRequest requestWithIdentifier:[[NSUUID UUID] UUIDString]
+                                                                          content:content
+                                                                          trigger:nil];
+    [[UNUserNotificationCenter currentNotificationCenter] addNotificationRequest:request withCompletionHandler:nil];
+    return {};
+  }
+
+ private:
+  std::once_flag asked_;
+  VoomiShellNotificationPresenter* presenter_ = nil;
+};
+
+}  // namespace
+
+std::unique_ptr<Notifications> make_notifications() { return std::make_unique<UserNotifications>(); }
+
+void request_notification_authorization(Notifications& notifications) {
+  static_cast<UserNotifications&>(notifications).request_authorization();
+}
+
+}  // namespace shell::cocoa

@@ -1,0 +1,136 @@
+// Web views: the program's local origin through a URL scheme handler, the injected script as a
+// user script, the command bridge, and the policies that keep the web view to its own pages.
+
+#include <cstdio>
+
+#include "cocoa_backend.hpp"
+
+using shell::cocoa::ns_string;
+using shell::cocoa::std_string;
+
+// Serves the program's embedded files under app://localhost/.
+@interface VoomiShellLocalOrigin : NSObject <WKURLSchemeHandler>
+- (instancetype)initWithAssets:(shell::AssetLookup)assets;
+@end
+
+@implementation VoomiShellLocalOrigin {
+  shell::AssetLookup _assets;
+}
+
+- (instancetype)initWithAssets:(shell::AssetLookup)assets {
+  if ((self = [super init])) _assets = std::move(assets);
+  return self;
+}
+
+- (void)webView:(WKWebView*)webView startURLSchemeTask:(id<WKURLSchemeTask>)task {
+  (void)webView;
+  NSURL* url = task.request.URL;
+  std::string key = std_string(url.path);
+  if (key.empty() || key == "/") key = "/index.html";
+  auto asset = _assets ? _assets(key) : std::nullopt;
+  if (!asset) {
+    [task didFailWithError:[NSError errorWithDomain:NSURLErrorDomain code:NSURLErrorFileDoesNotExist userInfo:nil]];
+    return;
+  }
+  NSURLResponse* response = [[NSURLResponse alloc] initWithURL:url
+                                                      MIMEType:ns_string(asset->content_type)
+                                         expectedContentLength:static_cast<NSInteger>(asset->bytes.size())
+                                              textEncodingName:nil];
+  [task didReceiveResponse:response];
+  [task didReceiveData:[NSData dataWithBytes:asset->bytes.data() length:asset->bytes.size()]];
+  [task didFinish];
+}
+
+// Every task is answered in full when it starts; there is nothing left to stop.
+- (void)webView:(WKWebView*)webView stopURLSchemeTask:(id<WKURLSchemeTask>)task {
+  (void)webView;
+  (void)task;
+}
+
+@end
+
+// The window's policies: the navigation policy for the main frame, the new-window policy for
+// every request of a new window (the shell never opens a second web view).
+@interface VoomiShellWebViewDelegate : NSObject <WKNavigationDelegate, WKUIDelegate>
+- (instancetype)initWithOptions:(const shell::WindowOptions&)options;
+@end
+
+@implementation VoomiShellWebViewDelegate {
+  shell::NavigationPolicy _onNavigation;
+  shell::NewWindowPolicy _onNewWindow;
+  std::string _label;
+  std::string _firstPage;
+}
+
+- (instancetype)initWithOptions:(const shell::WindowOptions&)options {
+  if ((self = [super init])) {
+    _onNavigation = options.on_navigation;
+    _onNewWindow = options.on_new_window;
+    _label = options.label;
+    _firstPage = std::string(shell::kLocalScheme) + "://" + std::string(shell::kLocalHost) + "/" + options.local_page;
+  }
+  return self;
+}
+
+// WebKit says which frame a navigation is for: only the main frame's are put to the policy.
+// Sub-frames load as they ask (WebKit hands nothing of theirs to the desktop), and a request
+// without a target frame is a new window, which the UI delegate below decides.
+- (void)webView:(WKWebView*)webView
+    decidePolicyForNavigationAction:(WKNavigationAction*)action
+                    decisionHandler:(void (^)(WKNavigationActionPolicy))decisionHandler {
+  (void)webView;
+  WKFrameInfo* target = action.targetFrame;
+  if (!target || !target.isMainFrame || !_onNavigation) {
+    decisionHandler(WKNavigationActionPolicyAllow);
+    return;
+  }
+  auto decision = _onNavigation(std_string(action.request.URL.absoluteString));
+  decisionHandler(decision == shell::NavigationDecision::Cancel ? WKNavigationActionPolicyCancel
+                                                               : WKNavigationActionPolicyAllow);
+}
+
+- (nullable WKWebView*)webView:(WKWebView*)webView
+    createWebViewWithConfiguration:(WKWebViewConfiguration*)configuration
+               forNavigationAction:(WKNavigationAction*)action
+                    windowFeatures:(WKWindowFeatures*)windowFeatures {
+  (void)webView;
+  (void)configuration;
+  (void)windowFeatures;
+  if (_onNewWindow) _onNewWindow(std_string(action.request.URL.absoluteString));
+  return nil;
+}
+
+// The web content process ended (a crash, memory pressure, killed): the window would stay frozen
+// on its last picture, so it starts again from its first page.
+- (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView {
+  std::fprintf(stderr, "voomi: the web content process of window `%s` ended; loading its first page again\n",
+               _label.c_str());
+  NSURL* page = [NSURL URLWithString:ns_string(_firstPage)];
+  if (page) [webView loadRequest:[NSURLRequest requestWithURL:page]];
+}
+
+@end
+
+namespace shell::cocoa {
+
+WKWebView* make_web_view(CocoaBackend& backend, NativeWindow& window, NSRect frame) {
+  WKWebViewConfiguration* configuration = [[WKWebViewConfiguration alloc] init];
+  [configuration setURLSchemeHandler:[[VoomiShellLocalOrigin alloc] initWithAssets:backend.context().assets]
+                        forURLScheme:ns_string(std::string(kLocalScheme))];
+
+  WKUserContentController* content = [[WKUserContentController alloc] init];
+  if (!window.options.init_script.empty())
+    [content addUserScript:[[WKUserScript alloc] initWithSource:ns_string(window.options.init_script)
+                                                  injectionTime:WKUserScriptInjectionTimeAtDocumentStart
+                                               forMainFrameOnly:YES]];
+  install_command_bridge(backend, content, window.label);
+  configuration.userContentController = content;
+
+  WKWebView* view = [[WKWebView alloc] initWithFrame:frame configuration:configuration];
+  window.view_delegate = [[VoomiShellWebViewDelegate alloc] initWithOptions:window.options];
+  view.navigationDelegate = window.view_delegate;
+  view.UIDelegate = window.view_delegate;
+  return view;
+}
+
+}  // namespace shell::cocoa

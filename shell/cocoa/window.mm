@@ -1,0 +1,187 @@
+// Windows: an NSWindow around each web view, its delegate's events for the shell, and the
+// requests the program makes of a window by its label.
+
+#include "cocoa_backend.hpp"
+
+using shell::cocoa::CocoaBackend;
+using shell::cocoa::std_string;
+
+@interface VoomiShellWindowDelegate : NSObject <NSWindowDelegate>
+- (instancetype)initWithBackend:(CocoaBackend*)backend label:(const std::string&)label;
+@end
+
+@implementation VoomiShellWindowDelegate {
+  CocoaBackend* _backend;
+  std::string _label;
+}
+
+- (instancetype)initWithBackend:(CocoaBackend*)backend label:(const std::string&)label {
+  if ((self = [super init])) {
+    _backend = backend;
+    _label = label;
+  }
+  return self;
+}
+
+// The close button and Close Window both ask here; the program may keep the window.
+- (BOOL)windowShouldClose:(NSWindow*)sender {
+  (void)sender;
+  return _backend->window_should_close(_label) ? YES : NO;
+}
+
+- (void)windowDidMove:(NSNotification*)notification {
+  (void)notification;
+  _backend->window_moved(_label);
+}
+
+- (void)windowDidResize:(NSNotification*)notification {
+  (void)notification;
+  _backend->window_resized(_label);
+}
+
+- (void)windowDidBecomeKey:(NSNotification*)notification {
+  (void)notification;
+  _backend->window_focused(_label);
+}
+
+@end
+
+namespace shell::cocoa {
+
+namespace {
+
+const std::string kLocalOrigin = std::string(kLocalScheme) + "://" + std::string(kLocalHost) + "/";
+
+}  // namespace
+
+Result<NativeWindow*> CocoaBackend::find(const std::string& label) {
+  for (auto& w : windows_)
+    if (w->label == label) return w.get();
+  return fail("window `" + label + "` not found");
+}
+
+NativeWindow* CocoaBackend::find_window(NSWindow* window) {
+  for (auto& w : windows_)
+    if (w->window == window) return w.get();
+  return nullptr;
+}
+
+// A standard window with its title bar, centred, created visible and key. Sizes are in points.
+Status CocoaBackend::create_window(const WindowOptions& options) {
+  auto native = std::make_unique<NativeWindow>();
+  native->label = options.label;
+  native->options = options;
+
+  NSRect content = NSMakeRect(0, 0, options.inner_size.width, options.inner_size.height);
+  NSWindowStyleMask style = NSWindowStyleMaskTitled | NSWindowStyleMaskClosable | NSWindowStyleMaskMiniaturizable |
+                            NSWindowStyleMaskResizable;
+  NSWindow* window = [[NSWindow alloc] initWithContentRect:content
+                                                 styleMask:style
+                                                   backing:NSBackingStoreBuffered
+                                                     defer:NO];
+  if (!window) return fail("the window `" + options.label + "` could not be created");
+  // The shell owns the window; closing it must not free it under the shell's feet.
+  window.releasedWhenClosed = NO;
+  window.title = ns_string(options.title);
+  if (options.min_inner_size)
+    window.contentMinSize = NSMakeSize(options.min_inner_size->width, options.min_inner_size->height);
+  window.collectionBehavior = window.collectionBehavior | NSWindowCollectionBehaviorFullScreenPrimary;
+  native->window = window;
+
+  native->view = make_web_view(*this, *native, content);
+  window.contentView = native->view;
+  [window center];
+
+  NSURL* page = [NSURL URLWithString:ns_string(kLocalOrigin + options.local_page)];
+  if (!page) return fail("invalid local page `" + options.local_page + "`");
+  [native->view loadRequest:[NSURLRequest requestWithURL:page]];
+  [window makeKeyAndOrderFront:nil];
+
+  // Events start once the window stands where it was created.
+  native->window_delegate = [[VoomiShellWindowDelegate alloc] initWithBackend:this label:options.label];
+  window.delegate = native->window_delegate;
+  windows_.push_back(std::move(native));
+  return {};
+}
+
+Status CocoaBackend::unminimize(const std::string& label) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  if ((*w)->window.isMiniaturized) [(*w)->window deminiaturize:nil];
+  return {};
+}
+
+Status CocoaBackend::show(const std::string& label) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  [(*w)->window orderFront:nil];
+  return {};
+}
+
+Status CocoaBackend::focus(const std::string& label) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  [NSApp activateIgnoringOtherApps:YES];
+  [(*w)->window makeKeyAndOrderFront:nil];
+  return {};
+}
+
+Status CocoaBackend::hide(const std::string& label) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  [(*w)->window orderOut:nil];
+  return {};
+}
+
+Status CocoaBackend::eval(const std::string& label, const std::string& script) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  [(*w)->view evaluateJavaScript:ns_string(script) completionHandler:nil];
+  return {};
+}
+
+Status CocoaBackend::load_url(const std::string& label, const std::string& url) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  NSURL* address = [NSURL URLWithString:ns_string(url)];
+  if (!address) return fail("invalid address `" + url + "`");
+  [(*w)->view loadRequest:[NSURLRequest requestWithURL:address]];
+  return {};
+}
+
+bool CocoaBackend::window_should_close(const std::string& label) {
+  WindowEvent event(WindowEventKind::CloseRequested);
+  runtime_->window_event(label, event);
+  if (event.close_prevented()) return false;
+  runtime_->remove_window(label);
+  // The window closes when this returns; it is let go of afterwards, from the main queue.
+  post([this, label] {
+    std::erase_if(windows_, [&](const std::unique_ptr<NativeWindow>& w) { return w->label == label; });
+    WindowEvent destroyed(WindowEventKind::Destroyed);
+    runtime_->window_event(label, destroyed);
+  });
+  return true;
+}
+
+void CocoaBackend::window_moved(const std::string& label) {
+  auto position = outer_position(label);
+  if (!position) return;
+  WindowEvent event(WindowEventKind::Moved);
+  event.position = *position;
+  runtime_->window_event(label, event);
+}
+
+void CocoaBackend::window_resized(const std::string& label) {
+  auto size = inner_size(label);
+  if (!size) return;
+  WindowEvent event(WindowEventKind::Resized);
+  event.size = *size;
+  runtime_->window_event(label, event);
+}
+
+void CocoaBackend::window_focused(const std::string& label) {
+  WindowEvent event(WindowEventKind::Focused);
+  runtime_->window_event(label, event);
+}
+
+}  // namespace shell::cocoa
