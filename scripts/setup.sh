@@ -10,6 +10,8 @@ packages=(
   zlib1g-dev nlohmann-json3-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  # the macOS layer's syntax check: clang for an Apple target against GNUstep's headers
+  clang-16 libgnustep-gui-dev
   # demo and end-to-end tests: a display, a window manager, a session bus, input and screenshots
   xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick
   fonts-dejavu-core
