@@ -83,8 +83,7 @@ std::unique_ptr<detail::Backend> detail::make_backend() { return std::make_uniqu
 
 namespace cocoa {
 
-CocoaBackend::CocoaBackend()
-    : opener_(make_opener()), notifications_(make_notifications()), deep_links_(std::make_unique<detail::DeepLinkStore>()) {}
+CocoaBackend::CocoaBackend() : web_authentication_(make_web_authentication(*this)) {}
 
 CocoaBackend::~CocoaBackend() = default;
 
@@ -102,15 +101,7 @@ Status CocoaBackend::build(detail::Runtime& runtime, const Menu& app_menu) {
     main_menu_ = *menu;
     [NSApp setMainMenu:main_menu_];
   }
-  bring_up_services();
   return {};
-}
-
-// In registration order. Links need nothing here (the bundle declares their schemes) and neither
-// does the opener; notifications ask for the user's permission once.
-void CocoaBackend::bring_up_services() {
-  for (const auto& service : runtime_->registrations().services)
-    if (std::holds_alternative<NotificationService>(service)) request_notification_authorization(*notifications_);
 }
 
 int CocoaBackend::run(detail::Runtime&) {
@@ -139,11 +130,11 @@ void CocoaBackend::did_finish_launching() {
   runtime_->ready();
 }
 
+// Links that launched the program arrive before the end of launching, when setup has not
+// subscribed yet: they become the current links that setup hands over. Later ones go to the
+// subscription.
 void CocoaBackend::open_urls(std::vector<std::string> urls) {
-  if (!launched_)
-    deep_links_->record(std::move(urls));
-  else
-    deep_links_->deliver(std::move(urls));
+  if (deep_links_) deep_links_->deliver(urls);
 }
 
 void CocoaBackend::reopen(bool has_visible_windows) {
@@ -174,9 +165,21 @@ void CocoaBackend::command(const CommandCall& call, const std::function<void(Rep
   runtime_->command(call, reply);
 }
 
-Opener& CocoaBackend::opener() { return *opener_; }
-Notifications& CocoaBackend::notifications() { return *notifications_; }
-DeepLinks& CocoaBackend::deep_links() { return *deep_links_; }
+// The system hands the program links of the schemes its bundle declares (CFBundleURLTypes); the
+// store keeps to the registered ones.
+Result<std::unique_ptr<DeepLinks>> CocoaBackend::make_deep_links(const DeepLinkService& service) {
+  auto store = std::make_unique<detail::DeepLinkStore>(service.schemes);
+  deep_links_ = store.get();
+  return store;
+}
+
+Result<std::unique_ptr<Notifications>> CocoaBackend::make_notifications(const NotificationService&) {
+  return make_user_notifications();
+}
+
+Result<std::unique_ptr<Opener>> CocoaBackend::make_opener(const OpenerService&) { return make_workspace_opener(); }
+
+WebAuthentication& CocoaBackend::web_authentication() { return *web_authentication_; }
 
 // ~/Library/Application Support/<identifier>
 Result<std::filesystem::path> CocoaBackend::config_dir() {

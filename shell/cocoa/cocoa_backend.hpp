@@ -2,9 +2,10 @@
 // The macOS platform layer: AppKit for the application, its menus, windows and status item, WebKit
 // (WKWebView) for the web views, User Notifications, NSWorkspace for the desktop's default handlers.
 // The backend only wires the concerns, each in its own file: application.mm (the application and
-// its events), window.mm (windows and their requests), web_view.mm (web views, the local origin,
-// the policies), command_bridge.mm, menus.mm, tray.mm, notifications.mm, opener.mm,
-// window_geometry.mm. Objective-C++ with ARC; nothing here decides what the program does.
+// its events, the services), window.mm (windows and their requests), web_view.mm (web views, the
+// local origin, the policies), command_bridge.mm, menus.mm, tray.mm, notifications.mm, opener.mm,
+// sign_in.mm (the web-authentication sheet), window_geometry.mm. Objective-C++ with ARC; nothing
+// here decides what the program does.
 
 #import <Cocoa/Cocoa.h>
 #import <WebKit/WebKit.h>
@@ -110,9 +111,10 @@ class CocoaBackend final : public detail::Backend {
   Status set_tray_menu(const std::string& id, const Menu& menu) override;
   Status set_tray_title(const std::string& id, const std::optional<std::string>& title) override;
 
-  Opener& opener() override;
-  Notifications& notifications() override;
-  DeepLinks& deep_links() override;
+  Result<std::unique_ptr<DeepLinks>> make_deep_links(const DeepLinkService& service) override;
+  Result<std::unique_ptr<Notifications>> make_notifications(const NotificationService& service) override;
+  Result<std::unique_ptr<Opener>> make_opener(const OpenerService& service) override;
+  WebAuthentication& web_authentication() override;
   Result<std::filesystem::path> config_dir() override;
 
   // Entry points for the delegates, on the main thread.
@@ -130,20 +132,19 @@ class CocoaBackend final : public detail::Backend {
   void command(const CommandCall& call, const std::function<void(Reply)>& reply);
 
   const Context& context() const { return runtime_->context(); }
-  NativeWindow* find_window(NSWindow* window);
+  // The NSWindow of a window, nil when there is none of that label.
+  NSWindow* ns_window(const std::string& label);
 
  private:
   Result<NativeWindow*> find(const std::string& label);
   Result<NativeTray*> find_tray(const std::string& id);
-  void bring_up_services();
 
   detail::Runtime* runtime_ = nullptr;
   VoomiShellApplicationDelegate* app_delegate_ = nil;
   VoomiShellMenuTarget* menu_target_ = nil;
   NSMenu* main_menu_ = nil;
-  std::unique_ptr<Opener> opener_;
-  std::unique_ptr<Notifications> notifications_;
-  std::unique_ptr<detail::DeepLinkStore> deep_links_;
+  detail::DeepLinkStore* deep_links_ = nullptr;  // owned by the runtime once made
+  std::unique_ptr<WebAuthentication> web_authentication_;
   std::vector<std::unique_ptr<NativeWindow>> windows_;
   std::map<std::string, NativeTray> trays_;
   std::optional<int> exit_status_;
@@ -151,11 +152,11 @@ class CocoaBackend final : public detail::Backend {
   bool exit_event_sent_ = false;
 };
 
-// notifications.mm and opener.mm: the services.
-std::unique_ptr<Notifications> make_notifications();
-// Asks the user once whether the program may show notifications.
-void request_notification_authorization(Notifications& notifications);
-std::unique_ptr<Opener> make_opener();
+// notifications.mm, opener.mm, sign_in.mm: the services. The notification service asks the user
+// once, as it comes up, whether the program may show notifications.
+std::unique_ptr<Notifications> make_user_notifications();
+std::unique_ptr<Opener> make_workspace_opener();
+std::unique_ptr<WebAuthentication> make_web_authentication(CocoaBackend& backend);
 
 }  // namespace shell::cocoa
 

@@ -4,8 +4,6 @@
 
 #import <UserNotifications/UserNotifications.h>
 
-#include <mutex>
-
 #include "cocoa_backend.hpp"
 
 @interface VoomiShellNotificationPresenter : NSObject <UNUserNotificationCenterDelegate>
@@ -29,23 +27,22 @@ namespace {
 
 class UserNotifications final : public Notifications {
  public:
+  // The user is asked once, as the service comes up; refused or not, requests go on being made
+  // (the system drops them).
+  UserNotifications() {
+    if (!available()) return;
+    UNUserNotificationCenter* center = [UNUserNotificationCenter currentNotificationCenter];
+    presenter_ = [[VoomiShellNotificationPresenter alloc] init];
+    center.delegate = presenter_;
+    [center requestAuthorizationWithOptions:UNAuthorizationOptionAlert
+                          completionHandler:^(BOOL granted, NSError* _Nullable error) {
+                            (void)granted;
+                            (void)error;
+                          }];
+  }
+
   // The notification centre exists only for a program started from its application bundle.
   static bool available() { return [[NSBundle mainBundle] bundleIdentifier] != nil; }
-
-  void request_authorization() {
-    if (!available()) return;
-    std::call_once(asked_, [this] {
-      UNUserNotificationCenter* center = [UNUserNotificationCenter currentNotificationCenter];
-      presenter_ = [[VoomiShellNotificationPresenter alloc] init];
-      center.delegate = presenter_;
-      [center requestAuthorizationWithOptions:UNAuthorizationOptionAlert
-                            completionHandler:^(BOOL granted, NSError* _Nullable error) {
-                              // Refused or not, requests go on being made; the system drops them.
-                              (void)granted;
-                              (void)error;
-                            }];
-    });
-  }
 
   // Callable from any thread, as the notification centre is.
   Status show(const std::string& title, const std::string& body) override {
@@ -61,16 +58,11 @@ class UserNotifications final : public Notifications {
   }
 
  private:
-  std::once_flag asked_;
   VoomiShellNotificationPresenter* presenter_ = nil;
 };
 
 }  // namespace
 
-std::unique_ptr<Notifications> make_notifications() { return std::make_unique<UserNotifications>(); }
-
-void request_notification_authorization(Notifications& notifications) {
-  static_cast<UserNotifications&>(notifications).request_authorization();
-}
+std::unique_ptr<Notifications> make_user_notifications() { return std::make_unique<UserNotifications>(); }
 
 }  // namespace shell::cocoa

@@ -20,6 +20,6 @@ class WorkspaceOpener final : public Opener {
 
 }  // namespace
 
-std::unique_ptr<Opener> make_opener() { return std::make_unique<WorkspaceOpener>(); }
+std::unique_ptr<Opener> make_workspace_opener() { return std::make_unique<WorkspaceOpener>(); }
 
 }  // namespace shell::cocoa

@@ -60,10 +60,9 @@ Result<NativeWindow*> CocoaBackend::find(const std::string& label) {
   return fail("window `" + label + "` not found");
 }
 
-NativeWindow* CocoaBackend::find_window(NSWindow* window) {
-  for (auto& w : windows_)
-    if (w->window == window) return w.get();
-  return nullptr;
+NSWindow* CocoaBackend::ns_window(const std::string& label) {
+  auto w = find(label);
+  return w ? (*w)->window : nil;
 }
 
 // A standard window with its title bar, centred, created visible and key. Sizes are in points.
