@@ -1,0 +1,35 @@
+# The Mac application bundle of an executable: its Info.plist, made from the same values the
+# program is compiled with (a unit test compares the two), and, when building on a Mac, the bundle
+# itself with its icons.
+
+# What the program's configuration compiles in (src/app/config.cpp) and the bundle must say too.
+set(VOOMI_BUNDLE_NAME "Voomi")
+set(VOOMI_BUNDLE_VERSION "${PROJECT_VERSION}")
+set(VOOMI_BUNDLE_URL_SCHEME "voomi")
+set(VOOMI_BUNDLE_MINIMUM_SYSTEM "${CMAKE_OSX_DEPLOYMENT_TARGET}")
+set(VOOMI_BUNDLE_ICONS 32x32.png 128x128.png 128x128@2x.png icon.icns icon.png)
+
+# voomi_info_plist(<output> EXECUTABLE <name> IDENTIFIER <reverse-DNS id>): at configure time, on
+# every platform, so that the bundle's values are checked wherever the tests run.
+function(voomi_info_plist output)
+  cmake_parse_arguments(ARG "" "EXECUTABLE;IDENTIFIER" "" ${ARGN})
+  set(VOOMI_PLIST_EXECUTABLE "${ARG_EXECUTABLE}")
+  set(VOOMI_PLIST_IDENTIFIER "${ARG_IDENTIFIER}")
+  set(VOOMI_PLIST_NAME "${VOOMI_BUNDLE_NAME}")
+  set(VOOMI_PLIST_VERSION "${VOOMI_BUNDLE_VERSION}")
+  set(VOOMI_PLIST_URL_SCHEME "${VOOMI_BUNDLE_URL_SCHEME}")
+  set(VOOMI_PLIST_MINIMUM_SYSTEM "${VOOMI_BUNDLE_MINIMUM_SYSTEM}")
+  configure_file("${PROJECT_SOURCE_DIR}/packaging/macos/Info.plist.in" "${output}" @ONLY)
+endfunction()
+
+# voomi_mac_bundle(<target> INFO_PLIST <file>): makes <target> an application bundle (on APPLE).
+function(voomi_mac_bundle target)
+  cmake_parse_arguments(ARG "" "INFO_PLIST" "" ${ARGN})
+  set(icons "")
+  foreach(icon IN LISTS VOOMI_BUNDLE_ICONS)
+    list(APPEND icons "${PROJECT_SOURCE_DIR}/icons/${icon}")
+  endforeach()
+  target_sources(${target} PRIVATE ${icons})
+  set_source_files_properties(${icons} TARGET_DIRECTORY ${target} PROPERTIES MACOSX_PACKAGE_LOCATION Resources)
+  set_target_properties(${target} PROPERTIES MACOSX_BUNDLE TRUE MACOSX_BUNDLE_INFO_PLIST "${ARG_INFO_PLIST}")
+endfunction()

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/config.hpp"
+
+namespace {
+
+std::string plist() {
+  std::ifstream in(VOOMI_INFO_PLIST);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The value element that follows <key>name</key>, as text (<true/> is "true").
+std::optional<std::string> value_of(const std::string& text, const std::string& key) {
+  std::smatch match;
+  std::regex pattern("<key>" + key + "</key>\\s*(?:<string>([^<]*)</string>|<(true|false)/>)");
+  if (!std::regex_search(text, match, pattern)) return std::nullopt;
+  return match[1].matched ? match[1].str() : match[2].str();
+}
+
+std::vector<std::string> url_schemes(const std::string& text) {
+  std::smatch match;
+  std::regex block("<key>CFBundleURLSchemes</key>\\s*<array>([^]*?)</array>");
+  std::vector<std::string> schemes;
+  if (!std::regex_search(text, match, block)) return schemes;
+  std::string inner = match[1].str();
+  std::regex item("<string>([^<]*)</string>");
+  for (std::sregex_iterator it(inner.begin(), inner.end(), item), end; it != end; ++it) schemes.push_back((*it)[1]);
+  return schemes;
+}
+
+const voomi::app::Config& config() {
+  const auto& result = voomi::app::config();
+  EXPECT_TRUE(result.has_value());
+  return *result;
+}
+
+TEST(InfoPlist, NamesTheProgramAsItIsCompiled) {
+  auto text = plist();
+  ASSERT_FALSE(text.empty()) << VOOMI_INFO_PLIST;
+  EXPECT_EQ(value_of(text, "CFBundleIdentifier"), config().identifier);
+  EXPECT_EQ(value_of(text, "CFBundleName"), config().product_name);
+  EXPECT_EQ(value_of(text, "CFBundleShortVersionString"), config().version_text);
+  EXPECT_EQ(value_of(text, "CFBundleVersion"), config().version_text);
+  EXPECT_EQ(value_of(text, "CFBundlePackageType"), "APPL");
+}
+
+TEST(InfoPlist, DeclaresTheLinkSchemesTheProgramHandles) {
+  EXPECT_EQ(url_schemes(plist()), config().deep_link_schemes);
+}
+
+TEST(InfoPlist, RunsOnMacOS11AtFullResolution) {
+  auto text = plist();
+  EXPECT_EQ(value_of(text, "LSMinimumSystemVersion"), "11.0");
+  EXPECT_EQ(value_of(text, "NSHighResolutionCapable"), "true");
+}
+
+TEST(InfoPlist, ItsIconIsInTheBundlesResources) {
+  auto icon = value_of(plist(), "CFBundleIconFile");
+  ASSERT_TRUE(icon.has_value());
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(VOOMI_ICONS_DIR) / *icon));
+}
+
+}  // namespace
