@@ -69,6 +69,11 @@ Result<NSMenu*> make_menu(const Menu& menu, NSString* title, VoomiShellMenuTarge
 // web_view.mm: the web view of a new window, with the local origin, the injected script, the
 // command bridge and the policies installed.
 WKWebView* make_web_view(CocoaBackend& backend, NativeWindow& window, NSRect frame);
+// certificate_trust.mm: nothing when the challenge is not the trusted certificate's (its host's
+// server trust); otherwise whether the server's chain ends at that certificate, with the credential
+// that says so.
+std::optional<bool> trust_for_host(const std::optional<TrustedCertificate>& trusted, NSURLProtectionSpace* space,
+                                   NSURLCredential* __strong* credential);
 // command_bridge.mm: the bridge's page side and its script message handler.
 void install_command_bridge(CocoaBackend& backend, WKUserContentController* content, const std::string& label);
 

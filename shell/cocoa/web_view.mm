@@ -52,7 +52,8 @@ using shell::cocoa::std_string;
 // The window's policies: the navigation policy for the main frame, the new-window policy for
 // every request of a new window (the shell never opens a second web view).
 @interface VoomiShellWebViewDelegate : NSObject <WKNavigationDelegate, WKUIDelegate>
-- (instancetype)initWithOptions:(const shell::WindowOptions&)options;
+- (instancetype)initWithOptions:(const shell::WindowOptions&)options
+                        trusting:(const std::optional<shell::TrustedCertificate>&)trusted;
 @end
 
 @implementation VoomiShellWebViewDelegate {
@@ -60,10 +61,13 @@ using shell::cocoa::std_string;
   shell::NewWindowPolicy _onNewWindow;
   std::string _label;
   std::string _firstPage;
+  std::optional<shell::TrustedCertificate> _trusted;
 }
 
-- (instancetype)initWithOptions:(const shell::WindowOptions&)options {
+- (instancetype)initWithOptions:(const shell::WindowOptions&)options
+                        trusting:(const std::optional<shell::TrustedCertificate>&)trusted {
   if ((self = [super init])) {
+    _trusted = trusted;
     _onNavigation = options.on_navigation;
     _onNewWindow = options.on_new_window;
     _label = options.label;
@@ -100,6 +104,20 @@ using shell::cocoa::std_string;
   return nil;
 }
 
+// Only the variant's own certificate, for its own host, is added to what the system trusts.
+- (void)webView:(WKWebView*)webView
+    didReceiveAuthenticationChallenge:(NSURLAuthenticationChallenge*)challenge
+                    completionHandler:(void (^)(NSURLSessionAuthChallengeDisposition disposition,
+                                                NSURLCredential* _Nullable credential))completionHandler {
+  (void)webView;
+  NSURLCredential* credential = nil;
+  auto trusted = shell::cocoa::trust_for_host(_trusted, challenge.protectionSpace, &credential);
+  if (trusted && *trusted)
+    completionHandler(NSURLSessionAuthChallengeUseCredential, credential);
+  else
+    completionHandler(NSURLSessionAuthChallengePerformDefaultHandling, nil);
+}
+
 // The web content process ended (a crash, memory pressure, killed): the window would stay frozen
 // on its last picture, so it starts again from its first page.
 - (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView {
@@ -127,7 +145,8 @@ WKWebView* make_web_view(CocoaBackend& backend, NativeWindow& window, NSRect fra
   configuration.userContentController = content;
 
   WKWebView* view = [[WKWebView alloc] initWithFrame:frame configuration:configuration];
-  window.view_delegate = [[VoomiShellWebViewDelegate alloc] initWithOptions:window.options];
+  window.view_delegate = [[VoomiShellWebViewDelegate alloc] initWithOptions:window.options
+                                                                     trusting:backend.context().trusted_certificate];
   view.navigationDelegate = window.view_delegate;
   view.UIDelegate = window.view_delegate;
   return view;

@@ -5,6 +5,8 @@
 #import <Foundation/Foundation.h>
 #import <AppKit/AppKit.h>
 
+#include <CoreFoundation/CoreFoundation.h>
+#include <Security/Security.h>
 #include <dispatch/dispatch.h>
 
 #include "declared_availability.h"
@@ -42,6 +44,14 @@ enum : NSEventMask {
   NSEventMaskRightMouseDown MAC_AVAILABLE(10.12) = 1ULL << 3,
   NSEventMaskRightMouseUp MAC_AVAILABLE(10.12) = 1ULL << 4,
 };
+
+@interface NSURLProtectionSpace (MacOnlyMembers)
+@property(readonly, nullable) SecTrustRef serverTrust MAC_AVAILABLE(10.3);
+@end
+
+@interface NSURLCredential (MacOnlyMembers)
++ (NSURLCredential*)credentialForTrust:(SecTrustRef)trust MAC_AVAILABLE(10.6);
+@end
 
 @interface NSApplication (MacOnlyMembers)
 - (BOOL)setActivationPolicy:(NSApplicationActivationPolicy)activationPolicy MAC_AVAILABLE(10.6);
