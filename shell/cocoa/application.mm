@@ -125,7 +125,9 @@ void CocoaBackend::post(std::function<void()> task) {
 }
 
 void CocoaBackend::did_finish_launching() {
-  launched_ = true;
+  // Links given on the command line (`open -a Voomi --args voomi://week`, or the bare executable)
+  // count as an open event at launch, like those the system delivers.
+  if (const auto& links = runtime_->context().launch_links; !links.empty()) open_urls(links);
   [NSApp activateIgnoringOtherApps:YES];
   runtime_->ready();
 }

@@ -153,7 +153,6 @@ class CocoaBackend final : public detail::Backend {
   std::vector<std::unique_ptr<NativeWindow>> windows_;
   std::map<std::string, NativeTray> trays_;
   std::optional<int> exit_status_;
-  bool launched_ = false;
   bool exit_event_sent_ = false;
 };
 
