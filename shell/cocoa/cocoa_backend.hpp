@@ -18,6 +18,7 @@
 
 #include "deep_link_store.hpp"
 #include "runtime.hpp"
+#include "utf16.hpp"
 
 @class VoomiShellApplicationDelegate;
 @class VoomiShellMenuTarget;
@@ -47,6 +48,7 @@ struct NativeTray {
   NSMenu* menu = nil;
   VoomiShellStatusItemTarget* target = nil;
   bool menu_on_left_click = true;
+  bool menu_open = false;
 };
 
 // ---- Conversions between the shell's strings and Foundation's, byte for byte (a NUL included) ----
@@ -54,11 +56,12 @@ inline NSString* ns_string(const std::string& text) {
   NSString* converted = [[NSString alloc] initWithBytes:text.data() length:text.size() encoding:NSUTF8StringEncoding];
   return converted ? converted : @"";
 }
-// Text that is not valid UTF-16 (a lone surrogate) is converted with a substitute in its place.
+// Unit for unit; a lone surrogate, which UTF-8 cannot carry, becomes U+FFFD.
 inline std::string std_string(NSString* text) {
   if (!text) return {};
-  NSData* bytes = [text dataUsingEncoding:NSUTF8StringEncoding allowLossyConversion:YES];
-  return bytes ? std::string(static_cast<const char*>(bytes.bytes), bytes.length) : std::string();
+  std::vector<unichar> units(text.length);
+  [text getCharacters:units.data() range:NSMakeRange(0, text.length)];
+  return detail::utf8_from_utf16(std::u16string(units.begin(), units.end()));
 }
 
 // ---- Shared by the files of the layer ----

@@ -103,9 +103,12 @@ void CocoaBackend::status_item_clicked(const std::string& id, const TrayEvent& e
   // The status item shows a menu of its own when it has one: it gets the menu for this click only,
   // so that the other clicks still reach the program.
   NativeTray* shown = *tray;
+  if (shown->menu_open) return;
+  shown->menu_open = true;
   shown->item.menu = shown->menu;
-  [shown->item.button performClick:nil];
+  [shown->item.button performClick:nil];  // returns when the menu has closed
   shown->item.menu = nil;
+  shown->menu_open = false;
 }
 
 Status CocoaBackend::set_tray_menu(const std::string& id, const Menu& menu) {
