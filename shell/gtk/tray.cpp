@@ -119,6 +119,22 @@ const char* predefined_label(Predefined kind) {
   }
 }
 
+// The menu protocol reads an underscore as the mark of an access key; a label is shown as given,
+// so each of its underscores is doubled.
+std::string menu_label(const std::string& text) {
+  std::string label;
+  label.reserve(text.size());
+  for (char c : text) {
+    label += c;
+    if (c == '_') label += '_';
+  }
+  return label;
+}
+
+void set_label(DbusmenuMenuitem* entry, const std::string& text) {
+  dbusmenu_menuitem_property_set(entry, DBUSMENU_MENUITEM_PROP_LABEL, menu_label(text).c_str());
+}
+
 struct Activation {
   std::weak_ptr<StatusNotifierItem*> item;
   MenuItem what;
@@ -156,7 +172,7 @@ void fill(DbusmenuMenuitem* parent, const std::vector<MenuItem>& items,
     if (std::holds_alternative<Separator>(item.value)) {
       dbusmenu_menuitem_property_set(entry, DBUSMENU_MENUITEM_PROP_TYPE, "separator");
     } else if (const auto* own = std::get_if<OwnItem>(&item.value)) {
-      dbusmenu_menuitem_property_set(entry, DBUSMENU_MENUITEM_PROP_LABEL, own->label.c_str());
+      set_label(entry, own->label);
       if (!own->enabled) dbusmenu_menuitem_property_set_bool(entry, DBUSMENU_MENUITEM_PROP_ENABLED, FALSE);
       if (own->accelerator)
         if (GVariant* keys = shortcut(*own->accelerator))
@@ -169,10 +185,10 @@ void fill(DbusmenuMenuitem* parent, const std::vector<MenuItem>& items,
         g_object_unref(entry);
         continue;
       }
-      dbusmenu_menuitem_property_set(entry, DBUSMENU_MENUITEM_PROP_LABEL, predefined->label.value_or(standard).c_str());
+      set_label(entry, predefined->label.value_or(standard));
       connect_activation(entry, alive, item);
     } else if (const auto* sub = std::get_if<Submenu>(&item.value)) {
-      dbusmenu_menuitem_property_set(entry, DBUSMENU_MENUITEM_PROP_LABEL, sub->title.c_str());
+      set_label(entry, sub->title);
       dbusmenu_menuitem_property_set(entry, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY, "submenu");
       fill(entry, sub->items, alive);
     }

@@ -17,7 +17,7 @@ from harness.tray import TrayWatcher  # noqa: E402
 REPO = Path(__file__).resolve().parents[2]
 LONG = "Write the quarterly report for the planning meeting"  # 51 characters
 EMOJI = "\U0001F600" * 49  # 49 characters, 196 bytes
-RECORD = {"title": "  5 due\u00a0", "heading": "Today", "tasks": ["Plan the week", LONG, "x" * 48, EMOJI],
+RECORD = {"title": "  5 due\u00a0", "heading": "Today", "tasks": ["Plan the_week", LONG, "x" * 48, EMOJI],
           "more": "2 more", "newTask": "New Task", "open": "Open Voomi", "quit": "Quit Voomi",
           "unknown": "skipped"}
 SET_TRAY = "window.__voomiInvoke('set_tray', {menu: %s}).then(function (v) { return {ok: v}; }, " \
@@ -69,7 +69,8 @@ class Tray(ProgramTest):
         menu = self.wait_for_menu(item, lambda m: m and m[0]["label"] == "Today", "the page's menu")
         self.assertEqual(outline(menu), [
             ("Today", False), "-",
-            ("Plan the week", True), (LONG[:47] + "\u2026", True), ("x" * 48, True),
+            # An underscore is doubled: the protocol would read one as an access key's mark.
+            ("Plan the__week", True), (LONG[:47] + "\u2026", True), ("x" * 48, True),
             ("\U0001F600" * 47 + "\u2026", True), ("2 more", True), "-",
             ("New Task", True), ("Open Voomi", True), "-",
             ("Quit Voomi", True)])
