@@ -89,6 +89,7 @@ class AppLinks(ProgramTest):
         self.assertEqual([p.split("#")[0] for p in self.pages_since(start)[1:]],
                          [a.split("#")[0] for _, a in cases])
         self.assertIsNone(program.poll(), "the program keeps running")
+        self.session.wait_for_handlers()  # any handler started before has written
         self.assertEqual(self.session.opened_urls(after=opened), [], "nothing was handed to another program")
 
     def test_a_link_that_launches_the_program_lands_on_its_target_once(self):
@@ -137,6 +138,7 @@ class AppLinks(ProgramTest):
         self.second_launch("https://example.com/x", "voomi://week")  # the app link alone counts
         self.wait_for_page("/week", running)
         self.assertEqual(self.pages_since(running), ["/week"])
+        self.session.wait_for_handlers()  # any handler started before has written
         self.assertEqual(self.session.opened_urls(after=opened), [], "no address was handed to the browser")
         self.assertIsNone(program.poll())
 

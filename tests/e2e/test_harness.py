@@ -43,6 +43,14 @@ class Session(unittest.TestCase):
             self.assertEqual(session.opened_before("https://example.invalid/later", after=mark), [])
             self.assertEqual(session.handlers_running(), [])
 
+    def test_window_manager_round_trip_leaves_the_desktops_as_they_were(self):
+        with DesktopSession() as session:
+            desktops = session.x11.number_of_desktops()
+            self.assertGreaterEqual(desktops, 1)
+            session.wm_round_trip()
+            session.wm_round_trip()
+            self.assertEqual(session.x11.number_of_desktops(), desktops)
+
     def test_folders_are_private_and_everything_is_gone_afterwards(self):
         with DesktopSession(keep=False) as session:
             tmp = session.tmp

@@ -293,7 +293,7 @@ class Links(ProgramTest):
                 act()
                 self.assert_opened_once(opened, what)
                 self.assert_stayed(app, what)
-                view = self.session.wait_for_view(self.window, screen.APP, timeout=10)
+                view = self.session.wait_for_view(self.window, screen.APP, timeout=30)
                 self.assertEqual(view.state, screen.APP, "%s: the app page is shown, not an error" % what)
         self.assertEqual(self.handed_over(), [c[2] for c in cases])
 

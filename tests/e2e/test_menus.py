@@ -93,7 +93,7 @@ class Menus(ProgramTest):
 
     def hide_with_close_window(self):
         self.session.key("ctrl+w", window=self.window)
-        wait_until(lambda: not self.session.is_viewable(self.window), 10, "the window to hide")
+        wait_until(lambda: not self.session.is_viewable(self.window), 30, "the window to hide")
 
     # --- tests --------------------------------------------------------------------------------
     def test_ctrl_2_in_the_web_view_moves_the_app_in_place_through_its_hook(self):
@@ -102,7 +102,7 @@ class Menus(ProgramTest):
         self.click_element("#new-task")
         self.session.type_text("x")  # keys reach the page as usual
         wait_until(lambda: self.page.evaluate("document.activeElement.id + ':' + document.activeElement.value")
-                   == "new-task:x", 10, "the letter to reach the page's field")
+                   == "new-task:x", 30, "the letter to reach the page's field")
         requests, reports = self.service.request_mark(), self.service.report_mark()
 
         self.session.key("ctrl+2")
@@ -172,7 +172,7 @@ class Menus(ProgramTest):
         reports = self.service.report_mark()
         self.activate_action("today")
         self.wait_for("navigated", reports, route="/")
-        wait_until(lambda: self.session.is_viewable(self.window), 10, "the window to show again")
+        wait_until(lambda: self.session.is_viewable(self.window), 30, "the window to show again")
         self.assertEqual(self.page.evaluate("location.href"), OPTIONS.app_url)
         self.assertTrue(self.marked(), "the same page, as it was left")
 

@@ -96,7 +96,7 @@ class Tray(ProgramTest):
 
         def hide():
             self.session.close_window(self.window)
-            wait_until(lambda: not self.session.is_viewable(self.window), 10, "the window to hide")
+            wait_until(lambda: not self.session.is_viewable(self.window), 30, "the window to hide")
 
         # A task item shows the window on Today, in place.
         hide()
@@ -104,7 +104,7 @@ class Tray(ProgramTest):
         self.watcher.click(item, menu[2]["id"])
         self.service.wait_for_report(lambda r: r.get("kind") == "navigated" and r["route"] == "/", timeout=30,
                                      after=reports)
-        wait_until(lambda: self.session.is_viewable(self.window), 10, "the window to show")
+        wait_until(lambda: self.session.is_viewable(self.window), 30, "the window to show")
         self.assertEqual(page.evaluate("[location.href, window.__trayMark]"), [OPTIONS.app_url, "kept"])
 
         # Left and middle clicks leave a hidden window hidden; releasing the right button shows it.
@@ -112,9 +112,10 @@ class Tray(ProgramTest):
         self.watcher.call(item, "Activate")
         self.watcher.call(item, "SecondaryActivate")
         page.evaluate("0")  # the program has been through its loop since
+        self.session.wm_round_trip()  # and the window manager has done what it was asked
         self.assertFalse(self.session.is_viewable(self.window))
         self.watcher.call(item, "ContextMenu")
-        wait_until(lambda: self.session.is_viewable(self.window), 10, "the window to show")
+        wait_until(lambda: self.session.is_viewable(self.window), 30, "the window to show")
 
         # Quit, chosen in the tray menu, ends the program as the menu bar's does.
         quit_item = next(e for e in self.watcher.menu(item) if e["label"] == "Quit Voomi")

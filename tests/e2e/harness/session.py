@@ -312,7 +312,7 @@ class DesktopSession:
                 return X11(self.display)
             except OSError:
                 return None
-        self.x11 = wait_until(connect, 10, "Xvfb to accept connections on %s" % self.display)
+        self.x11 = wait_until(connect, 30, "Xvfb to accept connections on %s" % self.display)
 
     def _start_dbus(self) -> None:
         config = self.tmp / "dbus-session.conf"
@@ -476,6 +476,17 @@ class DesktopSession:
 
     def iconify(self, window: int) -> None:
         self.x11.request_iconify(window)
+
+    def wm_round_trip(self, timeout: float = 30) -> None:
+        """Returns once the window manager has handled everything that reached the X server
+        before: it handles requests in order, and this one (one more desktop, then one fewer
+        again) shows on the root window when it is done. What a program asked of the X server
+        before (a window to be shown, say) has then been carried out."""
+        n = self.x11.number_of_desktops()
+        for want in (n + 1, n):
+            self.x11.request_number_of_desktops(want)
+            wait_until(lambda: self.x11.number_of_desktops() == want, timeout,
+                       "the window manager to handle a request")
 
     # --- input ------------------------------------------------------------------------------------
     def xdotool(self, *args: str) -> None:

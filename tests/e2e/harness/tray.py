@@ -52,7 +52,8 @@ class TrayWatcher:
     def records(self) -> list[dict]:
         if not self.log.exists():
             return []
-        return [json.loads(line) for line in self.log.read_text().splitlines() if line.strip()]
+        lines = self.log.read_text().split("\n")[:-1]  # after the last newline: not whole yet
+        return [json.loads(line) for line in lines if line.strip()]
 
     def _count(self, predicate: Callable[[dict], bool]) -> int:
         return sum(1 for r in self.records() if predicate(r))

@@ -350,3 +350,10 @@ class X11:
 
     def request_iconify(self, window: int) -> None:
         self._send_to_root(window, "WM_CHANGE_STATE", [ICONIC_STATE])
+
+    def number_of_desktops(self) -> int:
+        v = self.cardinals(self.root, "_NET_NUMBER_OF_DESKTOPS")
+        return v[0] if v else 0
+
+    def request_number_of_desktops(self, n: int) -> None:
+        self._send_to_root(self.root, "_NET_NUMBER_OF_DESKTOPS", [n])
