@@ -14,6 +14,8 @@ from gi.repository import Gio, GLib  # noqa: E402
 
 from harness import inspector, wait_until  # noqa: E402
 from harness.menus import shown_node  # noqa: E402
+from harness.session import flatten  # noqa: E402
+from harness.x11 import ICONIC_STATE  # noqa: E402
 from harness.testcase import OPTIONS, ProgramTest, main  # noqa: E402
 
 APP_ID = "com.lumbrafox.voomi.local"
@@ -175,6 +177,44 @@ class Menus(ProgramTest):
         wait_until(lambda: self.session.is_viewable(self.window), 30, "the window to show again")
         self.assertEqual(self.page.evaluate("location.href"), OPTIONS.app_url)
         self.assertTrue(self.marked(), "the same page, as it was left")
+
+    def test_standard_items_act_on_the_window_and_the_focused_web_view(self):
+        states = self.session.x11.net_wm_state
+
+        # Editing items run the web view's own commands on the focused field.
+        self.click_element("#new-task")
+        self.session.type_text("abc")
+        value = "document.getElementById('new-task').value"
+        wait_until(lambda: self.page.evaluate(value) == "abc", 10, "the typed text")
+        self.session.key("ctrl+a", "ctrl+x")
+        wait_until(lambda: self.page.evaluate(value) == "", 10, "Select All and Cut to empty the field")
+        self.session.key("ctrl+v", "ctrl+v")
+        wait_until(lambda: self.page.evaluate(value) == "abcabc", 10, "Paste, twice")
+        self.session.key("ctrl+z")
+        wait_until(lambda: self.page.evaluate(value) == "abc", 10, "Undo to take one paste back")
+
+        # Full Screen (F11) and back; Zoom maximises and restores; Minimize (Ctrl+M).
+        self.session.key("F11")
+        wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in states(self.window), 10, "full screen")
+        self.session.key("F11")
+        wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" not in states(self.window), 10, "full screen to end")
+        maximised = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
+        self.click_menu("Window", "Zoom")
+        wait_until(lambda: maximised <= states(self.window), 10, "the window to be maximised")
+        self.click_menu("Window", "Zoom")
+        wait_until(lambda: not maximised & states(self.window), 10, "the window to be restored")
+        self.session.key("ctrl+m", window=self.window)
+        wait_until(lambda: self.session.x11.wm_state(self.window) == ICONIC_STATE, 10, "the window to be minimised")
+
+        # About: GTK's about dialog with the name and version.
+        self.session.x11.request_activate(self.window)
+        wait_until(lambda: self.session.x11.wm_state(self.window) != ICONIC_STATE, 10, "the window back")
+        self.click_menu("Voomi", "About Voomi")
+        about = self.session.wait_for_window("About Voomi", pid=self.program.pid)
+        shown = wait_until(lambda: {n["name"] or n["text"] for n in flatten(self.session.accessible_tree(self.program.pid))
+                                    if n["showing"]} >= {"Voomi", "1.0.1"} or None, 20, "the name and version")
+        self.assertTrue(shown)
+        self.assertTrue(self.session.is_viewable(about))
 
     def test_quit_ends_the_program_with_status_0(self):
         self.session.key("ctrl+q", window=self.window)
