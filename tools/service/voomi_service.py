@@ -139,7 +139,6 @@ SCREEN_LINKS = [
     ("/morning", "Morning Plan"), ("/evening", "Evening Review"), ("/settings", "Settings"),
     ("/task", "New Task"),
 ]
-SIGN_IN_PATH = "/signin"  # the service's sign-in page, opened in the browser
 
 
 def app_page(route: str, query: dict[str, list[str]]) -> str:
