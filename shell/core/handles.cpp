@@ -25,6 +25,7 @@ Result<Window> AppHandle::create_window(const WindowOptions& options) const {
   if (runtime_->has_window(options.label)) return fail("a window labelled `" + options.label + "` already exists");
   if (auto created = runtime_->backend().create_window(options); !created) return std::unexpected(created.error());
   runtime_->add_window(options.label);
+  runtime_->window_created(options.label);
   return Window(runtime_, options.label);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "admission.hpp"
+#include "window_state.hpp"
 
 namespace shell::detail {
 
@@ -34,6 +35,12 @@ Status Backend::set_tray_title(const std::string&, const std::optional<std::stri
 Runtime::Runtime(Registrations registrations, Context context, std::unique_ptr<Backend> backend)
     : registrations_(std::move(registrations)), context_(std::move(context)), backend_(std::move(backend)) {}
 
+Runtime::~Runtime() = default;
+
+void Runtime::window_created(const std::string& label) {
+  if (window_state_) window_state_->window_created(Window(shared_from_this(), label));
+}
+
 bool Runtime::ready() {
   if (setup_done_) return true;
   setup_done_ = true;
@@ -51,6 +58,11 @@ bool Runtime::ready() {
 }
 
 void Runtime::run_event(RunEvent& event) {
+  if (event.kind() == RunEventKind::Exit && window_state_) {
+    std::vector<Window> live;
+    for (const auto& label : windows()) live.emplace_back(shared_from_this(), label);
+    window_state_->save(backend_->config_dir(), live);
+  }
   if (run_callback_) run_callback_(handle(), event);
 }
 
@@ -59,9 +71,9 @@ void Runtime::menu_event(const std::string& id) {
 }
 
 void Runtime::window_event(const std::string& label, WindowEvent& event) {
-  if (!registrations_.window_handler) return;
   Window window(shared_from_this(), label);
-  registrations_.window_handler(window, event);
+  if (window_state_) window_state_->window_event(window, event);
+  if (registrations_.window_handler) registrations_.window_handler(window, event);
 }
 
 void Runtime::tray_event(const std::string& id, const TrayEvent& event) {

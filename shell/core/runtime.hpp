@@ -30,6 +30,7 @@ struct Registrations {
 };
 
 class Runtime;
+class WindowStateTracker;
 
 // What a platform layer provides. Every method but post() and is_main_thread() is called on the
 // main thread only.
@@ -90,6 +91,7 @@ std::unique_ptr<Backend> make_backend();
 class Runtime : public std::enable_shared_from_this<Runtime> {
  public:
   Runtime(Registrations registrations, Context context, std::unique_ptr<Backend> backend);
+  ~Runtime();
 
   AppHandle handle() { return AppHandle(shared_from_this()); }
   Backend& backend() { return *backend_; }
@@ -103,6 +105,10 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   Opener& opener();
   Notifications& notifications();
   DeepLinks& deep_links();
+  // A window has just been created and registered.
+  void window_created(const std::string& label);
+  // nullptr when no window-state service was registered.
+  WindowStateTracker* window_state() { return window_state_.get(); }
 
   // Entry points for the platform layer, all on the main thread.
   // Runs the setup step the first time it is called; false when it failed (the message has been
@@ -142,6 +148,8 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   std::unique_ptr<DeepLinks> deep_links_;
   std::unique_ptr<Notifications> notifications_;
   std::unique_ptr<Opener> opener_;
+  std::unique_ptr<WindowStateTracker> window_state_;
+  Status start_window_state(const WindowStateService& service);
 
   mutable std::mutex registry_mutex_;
   std::vector<std::string> windows_;

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "runtime.hpp"
+#include "window_state.hpp"
 
 namespace shell::detail {
 
@@ -63,12 +64,21 @@ Status Runtime::start_services() {
             return bring_up(notifications_, "notification service", backend_->make_notifications(s));
           else if constexpr (std::is_same_v<S, OpenerService>)
             return bring_up(opener_, "URL opener", backend_->make_opener(s));
-          else
-            return {};  // the window-state service has no platform part to make
+          else if constexpr (std::is_same_v<S, WindowStateService>)
+            return start_window_state(s);
         },
         service);
     if (!status) return status;
   }
+  return {};
+}
+
+// The window-state service is the core's own, built on the window operations: it loads its file
+// now, before any window exists.
+Status Runtime::start_window_state(const WindowStateService& service) {
+  if (window_state_) return fail("the window-state service is registered twice");
+  window_state_ = std::make_unique<WindowStateTracker>(service.file_name, service.flags);
+  window_state_->load(backend_->config_dir());
   return {};
 }
 

@@ -13,6 +13,7 @@ class TestingBackend;
 TestingBackend* g_current = nullptr;
 Recorder g_recorder;
 std::optional<std::string> g_fail_next_build;
+std::optional<std::filesystem::path> g_config_dir;
 
 Status injected(const std::optional<std::string>& failure) {
   if (failure) return fail(*failure);
@@ -107,6 +108,7 @@ class TestingBackend final : public detail::Backend {
     record.options = options;
     record.url = options.local_page;
     record.focused = true;
+    record.size = options.inner_size;
     g_recorder.windows[options.label] = std::move(record);
     return {};
   }
@@ -148,15 +150,73 @@ class TestingBackend final : public detail::Backend {
     it->second.url = url;
     return {};
   }
-  Result<bool> is_visible(const std::string& label) override {
+  template <class T>
+  Result<T> window_query(const std::string& what, const std::string& label,
+                         const std::function<T(const WindowRecord&)>& answer) {
+    if (g_recorder.fail_window_op == what) return fail(what + " failed");
     auto it = g_recorder.windows.find(label);
     if (it == g_recorder.windows.end()) return fail("window not found");
-    return it->second.visible;
+    return answer(it->second);
+  }
+  Result<Size> inner_size(const std::string& label) override {
+    return window_query<Size>("inner_size", label, [](const WindowRecord& w) { return w.size; });
+  }
+  Result<Position> outer_position(const std::string& label) override {
+    return window_query<Position>("outer_position", label, [](const WindowRecord& w) { return w.position; });
+  }
+  Result<bool> is_maximized(const std::string& label) override {
+    return window_query<bool>("is_maximized", label, [](const WindowRecord& w) { return w.maximized; });
   }
   Result<bool> is_minimized(const std::string& label) override {
+    return window_query<bool>("is_minimized", label, [](const WindowRecord& w) { return w.minimized; });
+  }
+  Result<bool> is_fullscreen(const std::string& label) override {
+    return window_query<bool>("is_fullscreen", label, [](const WindowRecord& w) { return w.fullscreen; });
+  }
+  Result<bool> is_decorated(const std::string& label) override {
+    return window_query<bool>("is_decorated", label, [](const WindowRecord& w) { return w.decorated; });
+  }
+  Result<bool> is_resizable(const std::string& label) override {
+    return window_query<bool>("is_resizable", label, [](const WindowRecord& w) { return w.resizable; });
+  }
+  Result<bool> is_visible(const std::string& label) override {
+    return window_query<bool>("is_visible", label, [](const WindowRecord& w) { return w.visible; });
+  }
+  Result<std::vector<Monitor>> available_monitors(const std::string& label) override {
+    return window_query<std::vector<Monitor>>("available_monitors", label,
+                                              [](const WindowRecord&) { return g_recorder.monitors; });
+  }
+  Status geometry_request(const std::string& what, const std::string& label, const std::string& value,
+                          const std::function<void(WindowRecord&)>& change) {
+    g_recorder.log.push_back("window." + what + " " + label + (value.empty() ? "" : " " + value));
+    if (g_recorder.fail_window_op == what) return fail(what + " failed");
     auto it = g_recorder.windows.find(label);
     if (it == g_recorder.windows.end()) return fail("window not found");
-    return it->second.minimized;
+    change(it->second);
+    return {};
+  }
+  Status set_decorations(const std::string& label, bool decorated) override {
+    return geometry_request("set_decorations", label, decorated ? "true" : "false",
+                            [decorated](WindowRecord& w) { w.decorated = decorated; });
+  }
+  Status set_position(const std::string& label, Position position) override {
+    auto ok = geometry_request("set_position", label, std::to_string(position.x) + "," + std::to_string(position.y),
+                               [position](WindowRecord& w) { w.position = position; });
+    if (ok && g_recorder.echo_geometry_events) testing::move_window(label, position);
+    return ok;
+  }
+  Status set_size(const std::string& label, Size size) override {
+    auto ok = geometry_request("set_size", label, std::to_string(size.width) + "x" + std::to_string(size.height),
+                               [size](WindowRecord& w) { w.size = size; });
+    if (ok && g_recorder.echo_geometry_events) testing::resize_window(label, size);
+    return ok;
+  }
+  Status maximize(const std::string& label) override {
+    return geometry_request("maximize", label, "", [](WindowRecord& w) { w.maximized = true; });
+  }
+  Status set_fullscreen(const std::string& label, bool fullscreen) override {
+    return geometry_request("set_fullscreen", label, fullscreen ? "true" : "false",
+                            [fullscreen](WindowRecord& w) { w.fullscreen = fullscreen; });
   }
 
   Status create_tray(const TrayOptions& options) override {
@@ -193,7 +253,10 @@ class TestingBackend final : public detail::Backend {
     return std::make_unique<RecordingOpener>();
   }
   WebAuthentication& web_authentication() override { return web_auth_; }
-  Result<std::filesystem::path> config_dir() override { return std::filesystem::path("/tmp/voomi-testing"); }
+  Result<std::filesystem::path> config_dir() override {
+    if (!g_config_dir) return fail("no configuration folder");
+    return *g_config_dir;
+  }
 
   detail::Runtime* runtime_ = nullptr;
   std::deque<std::function<void()>> queue;
@@ -215,6 +278,8 @@ std::vector<std::string> Recorder::entries(const std::string& prefix) const {
 Recorder& recorder() { return g_recorder; }
 
 void fail_next_build(std::string message) { g_fail_next_build = std::move(message); }
+
+void use_config_dir(std::optional<std::filesystem::path> folder) { g_config_dir = std::move(folder); }
 
 void reopen() {
   RunEvent event(RunEventKind::Reopen);
@@ -240,6 +305,25 @@ void complete_web_auth(WebAuthentication::SessionId session, std::optional<std::
   // A copy: the completion may start the next session, which grows the list.
   auto completion = sessions[session - 1].completion;
   if (completion) completion(std::move(callback_url));
+}
+
+void move_window(const std::string& label, Position position) {
+  if (auto it = g_recorder.windows.find(label); it != g_recorder.windows.end()) it->second.position = position;
+  WindowEvent event(WindowEventKind::Moved);
+  event.position = position;
+  runtime().window_event(label, event);
+}
+
+void resize_window(const std::string& label, Size size) {
+  if (auto it = g_recorder.windows.find(label); it != g_recorder.windows.end()) it->second.size = size;
+  WindowEvent event(WindowEventKind::Resized);
+  event.size = size;
+  runtime().window_event(label, event);
+}
+
+void exit_loop() {
+  RunEvent event(RunEventKind::Exit);
+  runtime().run_event(event);
 }
 
 void call_counting(const CommandCall& call, const std::function<void(Reply)>& reply) { runtime().command(call, reply); }

@@ -4,6 +4,7 @@
 // platform layer.
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -21,6 +22,13 @@ struct WindowRecord {
   bool focused = false;
   std::string url;                   // the last address loaded
   std::vector<std::string> scripts;  // scripts handed to eval, in order
+  // Geometry, in physical pixels: the inner size starts as the options' inner size.
+  Size size;
+  Position position{340, 130};
+  bool maximized = false;
+  bool fullscreen = false;
+  bool decorated = true;
+  bool resizable = true;
 };
 
 struct WebAuthSessionRecord {
@@ -58,6 +66,12 @@ struct Recorder {
   bool web_auth_available = false;                 // off: no sheet, as on a Linux desktop
   std::optional<std::string> fail_web_auth_start;  // a sheet exists but this session does not start
   bool off_main_thread = false;                    // pretend every caller is on another thread
+  // The window operation (the name in the log, "set_size", or a query, "is_maximized") that fails.
+  std::optional<std::string> fail_window_op;
+  // Position and size changes report their Moved and Resized events at once, from inside the call,
+  // as some platforms do.
+  bool echo_geometry_events = false;
+  std::vector<Monitor> monitors{{Position{0, 0}, Size{1920, 1080}, 1.0}};
 
   std::optional<int> exit_status;
   bool setup_ran = false;
@@ -68,6 +82,10 @@ struct Recorder {
 
 // Makes the next build fail with `message` (the recorder is fresh for every build).
 void fail_next_build(std::string message);
+
+// The per-user configuration folder of every application built from now on; nullopt (the start)
+// makes it unknown, so that the window state is neither read nor written.
+void use_config_dir(std::optional<std::filesystem::path> folder);
 
 // The recorder of the most recently built application.
 Recorder& recorder();
@@ -82,6 +100,11 @@ void tray_event(const std::string& id, const TrayEvent& event);
 void open_links(std::vector<std::string> urls);
 // The system ends a web-authentication session: with the callback address, or with nothing.
 void complete_web_auth(WebAuthentication::SessionId session, std::optional<std::string> callback_url);
+// The window was moved (outer position) or resized (inner size) by the user.
+void move_window(const std::string& label, Position position);
+void resize_window(const std::string& label, Size size);
+// The event loop ends: the Exit run event.
+void exit_loop();
 // A page's call; `reply` sees every reply the shell gives (there must be exactly one).
 void call_counting(const CommandCall& call, const std::function<void(Reply)>& reply);
 Reply call(CommandCall call);
