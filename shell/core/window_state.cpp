@@ -423,20 +423,19 @@ bool WindowStateTracker::restoring() const {
 }
 
 void WindowStateTracker::window_event(const Window& window, const WindowEvent& event) {
-  {
-    std::lock_guard cache(cache_lock_);
-    if (!tracked_.contains(window.label())) return;
-  }
+  // Changes that a restore causes are not the user's. A restore on this thread holds the cache
+  // lock, so nothing here may wait for it then.
   switch (event.kind()) {
     case WindowEventKind::Moved:
-      moved(window, event.position);
+      if (!restoring()) moved(window, event.position);
       break;
     case WindowEventKind::Resized:
-      resized(window, event.size);
+      if (!restoring()) resized(window, event.size);
       break;
     case WindowEventKind::CloseRequested: {
+      if (restoring_thread_.load() == std::this_thread::get_id()) break;
       std::lock_guard cache(cache_lock_);
-      (void)refresh(window, cache_[window.label()]);
+      if (tracked_.contains(window.label())) (void)refresh(window, cache_[window.label()]);
       break;
     }
     default:
@@ -445,8 +444,8 @@ void WindowStateTracker::window_event(const Window& window, const WindowEvent& e
 }
 
 void WindowStateTracker::resized(const Window& window, Size size) {
-  if (restoring()) return;
   std::lock_guard cache(cache_lock_);
+  if (!tracked_.contains(window.label())) return;
   // Only a window with a title bar and frame that can be resized is asked whether it is
   // maximised; a failed answer counts as no.
   bool maximized = false;
@@ -460,8 +459,8 @@ void WindowStateTracker::resized(const Window& window, Size size) {
 }
 
 void WindowStateTracker::moved(const Window& window, Position position) {
-  if (restoring()) return;
   std::lock_guard cache(cache_lock_);
+  if (!tracked_.contains(window.label())) return;
   if (window.is_minimized().value_or(false) || !tracks(kStatePosition)) return;
   auto& record = cache_[window.label()];
   record.prev_x = record.x;

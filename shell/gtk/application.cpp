@@ -1,6 +1,10 @@
 // The application and its event loop: GtkApplication for the loop, the single instance on D-Bus
 // and the links it is opened with.
 
+#include <glib-unix.h>
+
+#include <csignal>
+
 #include "gtk_backend.hpp"
 #include "menu_bar.hpp"
 #include "services.hpp"
@@ -77,6 +81,18 @@ Status GtkBackend::build(detail::Runtime& runtime, const Menu& app_menu) {
 
   app_ = gtk_application_new(context.identifier.c_str(), G_APPLICATION_HANDLES_OPEN);
   g_set_application_name(context.product_name.c_str());
+  // The end of the desktop session quits the application in order (through the session manager).
+  g_object_set(app_, "register-session", TRUE, nullptr);
+  // So do the signals with which a system or a terminal asks a program to end; the window state
+  // is saved on the way out.
+  for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    g_unix_signal_add(
+        signal,
+        [](gpointer data) -> gboolean {
+          backend_of(data)->on_quit_signal();
+          return G_SOURCE_CONTINUE;
+        },
+        this);
 
   menu_bar_ = std::make_unique<MenuBar>(context.product_name,
                                         MenuActions{[this](const std::string& id) { runtime_->menu_event(id); },
@@ -159,6 +175,8 @@ void GtkBackend::on_open(std::optional<std::vector<std::string>> uris) {
   }
   end_launch_feedback();
 }
+
+void GtkBackend::on_quit_signal() { on_quit_item(); }
 
 void GtkBackend::on_shutdown() {
   RunEvent event(RunEventKind::Exit);

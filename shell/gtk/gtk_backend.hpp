@@ -32,6 +32,10 @@ struct NativeWindow {
   WebKitWebView* view = nullptr;
   GtkWidget* menu_bar = nullptr;  // above the web view, inside the window; none when the desktop shows it
   WindowOptions options;
+  // Geometry last reported to the program (physical pixels), for Moved and Resized events and for
+  // the position of a hidden window.
+  std::optional<Position> last_position;
+  std::optional<Size> last_size;
 };
 
 class GtkBackend final : public detail::Backend {
@@ -54,8 +58,19 @@ class GtkBackend final : public detail::Backend {
   Status eval(const std::string& label, const std::string& script) override;
   Status load_url(const std::string& label, const std::string& url) override;
   Result<Size> inner_size(const std::string& label) override;
-  Result<bool> is_visible(const std::string& label) override;
+  Result<Position> outer_position(const std::string& label) override;
+  Result<bool> is_maximized(const std::string& label) override;
   Result<bool> is_minimized(const std::string& label) override;
+  Result<bool> is_fullscreen(const std::string& label) override;
+  Result<bool> is_decorated(const std::string& label) override;
+  Result<bool> is_resizable(const std::string& label) override;
+  Result<bool> is_visible(const std::string& label) override;
+  Result<std::vector<Monitor>> available_monitors(const std::string& label) override;
+  Status set_decorations(const std::string& label, bool decorated) override;
+  Status set_position(const std::string& label, Position position) override;
+  Status set_size(const std::string& label, Size size) override;
+  Status maximize(const std::string& label) override;
+  Status set_fullscreen(const std::string& label, bool fullscreen) override;
 
   Status create_tray(const TrayOptions& options) override;
   Status set_tray_menu(const std::string& id, const Menu& menu) override;
@@ -78,12 +93,20 @@ class GtkBackend final : public detail::Backend {
   void on_close_window_item();
   void on_quit_item();
   void serve_local(WebKitURISchemeRequest* request);
+  // Moved and Resized events of a window (window_events.cpp).
+  void watch_geometry(NativeWindow& window);
+  void on_geometry_changed(NativeWindow& window);
+  // A signal asked the program to end: the same orderly quit as the Quit item.
+  void on_quit_signal();
   // A call from a page through the bridge extension; replies exactly once.
   void on_call(NativeWindow& window, WebKitUserMessage* message);
 
  private:
   Result<NativeWindow*> find(const std::string& label);
   void lay_out(NativeWindow& native);
+  // Geometry in physical pixels: the web view's size, the frame's top-left corner.
+  static Size view_size(const NativeWindow& window);
+  static Position frame_position(const NativeWindow& window);
   WebKitWebContext* web_context();
 
   std::thread::id main_thread_;

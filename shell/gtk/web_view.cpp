@@ -279,9 +279,19 @@ Status GtkBackend::create_window(const WindowOptions& options) {
       new DeleteTarget{this, native.get()}, [](gpointer data, GClosure*) { delete static_cast<DeleteTarget*>(data); },
       static_cast<GConnectFlags>(0));
 
+  watch_geometry(*native);
+
   webkit_web_view_load_uri(view, (kLocalOrigin + options.local_page).c_str());
-  gtk_widget_show_all(window);
-  gtk_window_present(native->window);
+  // The window itself is shown from the loop, once whatever places a new window (the window-state
+  // service) has had its say, so that it appears where it belongs instead of jumping there.
+  gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window)));
+  g_idle_add_full(
+      G_PRIORITY_HIGH_IDLE,
+      [](gpointer data) -> gboolean {
+        gtk_window_present(GTK_WINDOW(data));
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(window), g_object_unref);
   windows_.push_back(std::move(native));
   return {};
 }

@@ -1,5 +1,8 @@
 // Requests and queries on a window, by label.
 
+#include <algorithm>
+#include <utility>
+
 #include "gtk_backend.hpp"
 #include "x11_time.hpp"
 
@@ -54,14 +57,159 @@ Status GtkBackend::load_url(const std::string& label, const std::string& url) {
   return {};
 }
 
+namespace {
+
+gint scale_of(const NativeWindow& w) { return gtk_widget_get_scale_factor(GTK_WIDGET(w.window)); }
+
+// What the window adds around the web view (the menu bar above it), in logical pixels: measured
+// once the view has been laid out, else from what the window and the view need at the least.
+std::pair<gint, gint> chrome_of(const NativeWindow& w) {
+  GtkAllocation view{};
+  gtk_widget_get_allocation(GTK_WIDGET(w.view), &view);
+  if (gtk_widget_get_realized(GTK_WIDGET(w.view)) && view.width > 1 && view.height > 1) {
+    gint width = 0, height = 0;
+    gtk_window_get_size(w.window, &width, &height);
+    return {std::max(0, width - view.width), std::max(0, height - view.height)};
+  }
+  gtk_widget_realize(GTK_WIDGET(w.window));  // the window's own parts exist once it is realized
+  gint window_height = 0, view_height = 0;
+  gtk_widget_get_preferred_height(GTK_WIDGET(w.window), &window_height, nullptr);
+  gtk_widget_get_preferred_height(GTK_WIDGET(w.view), &view_height, nullptr);
+  return {0, std::max(0, window_height - view_height)};
+}
+
+GdkWindowState state_of(const NativeWindow& w) {
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window));
+  return native ? gdk_window_get_state(native) : static_cast<GdkWindowState>(0);
+}
+
+}  // namespace
+
 Result<Size> GtkBackend::inner_size(const std::string& label) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
+  return view_size(**w);
+}
+
+Size GtkBackend::view_size(const NativeWindow& w) {
   // The inner size is the web view's: the menu bar above it is the window's, not the page's.
   GtkAllocation view{};
-  gtk_widget_get_allocation(GTK_WIDGET((*w)->view), &view);
-  gint scale = gtk_widget_get_scale_factor(GTK_WIDGET((*w)->window));
+  gtk_widget_get_allocation(GTK_WIDGET(w.view), &view);
+  if (!gtk_widget_get_realized(GTK_WIDGET(w.view)) || view.width <= 1 || view.height <= 1) {
+    // Not laid out yet: the size the window was asked to give it.
+    auto [chrome_width, chrome_height] = chrome_of(w);
+    gint width = 0, height = 0;
+    gtk_window_get_size(w.window, &width, &height);
+    view.width = std::max(0, width - chrome_width);
+    view.height = std::max(0, height - chrome_height);
+  }
+  const gint scale = scale_of(w);
   return Size{static_cast<std::uint32_t>(view.width * scale), static_cast<std::uint32_t>(view.height * scale)};
+}
+
+Position GtkBackend::frame_position(const NativeWindow& w) {
+  // The top-left corner of the window manager's frame. A hidden window keeps the place where it
+  // was last seen.
+  if (!gtk_widget_get_mapped(GTK_WIDGET(w.window)) && w.last_position) return *w.last_position;
+  gint x = 0, y = 0;
+  gtk_window_get_position(w.window, &x, &y);
+  const gint scale = scale_of(w);
+  return Position{x * scale, y * scale};
+}
+
+Result<Position> GtkBackend::outer_position(const std::string& label) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  return frame_position(**w);
+}
+
+Result<bool> GtkBackend::is_maximized(const std::string& label) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  return gtk_window_is_maximized((*w)->window) != 0;
+}
+
+Result<bool> GtkBackend::is_fullscreen(const std::string& label) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  return (state_of(**w) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+}
+
+Result<bool> GtkBackend::is_decorated(const std::string& label) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  return gtk_window_get_decorated((*w)->window) != 0;
+}
+
+Result<bool> GtkBackend::is_resizable(const std::string& label) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  return gtk_window_get_resizable((*w)->window) != 0;
+}
+
+Result<std::vector<Monitor>> GtkBackend::available_monitors(const std::string& label) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET((*w)->window));
+  std::vector<Monitor> monitors;
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    if (!monitor) continue;
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor, &area);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    monitors.push_back(Monitor{Position{area.x * scale, area.y * scale},
+                               Size{static_cast<std::uint32_t>(std::max(0, area.width * scale)),
+                                    static_cast<std::uint32_t>(std::max(0, area.height * scale))},
+                               static_cast<double>(scale)});
+  }
+  return monitors;
+}
+
+Status GtkBackend::set_decorations(const std::string& label, bool decorated) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  gtk_window_set_decorated((*w)->window, decorated ? TRUE : FALSE);
+  return {};
+}
+
+Status GtkBackend::set_position(const std::string& label, Position position) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  const gint scale = scale_of(**w);
+  gtk_window_move((*w)->window, position.x / scale, position.y / scale);
+  return {};
+}
+
+Status GtkBackend::set_size(const std::string& label, Size size) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  if (size.width == 0 || size.height == 0)
+    return fail("a window cannot be " + std::to_string(size.width) + " x " + std::to_string(size.height));
+  const gint scale = scale_of(**w);
+  auto [chrome_width, chrome_height] = chrome_of(**w);
+  const auto logical = [scale](std::uint32_t physical) {
+    return static_cast<gint>(std::min<std::uint32_t>(physical / static_cast<std::uint32_t>(scale), G_MAXINT / 2));
+  };
+  gtk_window_resize((*w)->window, logical(size.width) + chrome_width, logical(size.height) + chrome_height);
+  return {};
+}
+
+Status GtkBackend::maximize(const std::string& label) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  gtk_window_maximize((*w)->window);
+  return {};
+}
+
+Status GtkBackend::set_fullscreen(const std::string& label, bool fullscreen) {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  if (fullscreen)
+    gtk_window_fullscreen((*w)->window);
+  else
+    gtk_window_unfullscreen((*w)->window);
+  return {};
 }
 
 Result<bool> GtkBackend::is_visible(const std::string& label) {
