@@ -1,0 +1,204 @@
+#!/usr/bin/python3
+"""The main window comes back where it was: the state file written at quit and read at start, and
+kept whole when the program is killed or cannot write."""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from harness import wait_until  # noqa: E402
+from harness.testcase import ProgramTest, main  # noqa: E402
+
+FIELDS = ["width", "height", "x", "y", "prev_x", "prev_y", "maximized", "visible", "decorated",
+          "fullscreen"]
+MAXIMIZED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
+
+
+def record_text(**values) -> str:
+    """One "main" record in the file's own layout."""
+    lines = ['    "%s": %s' % (k, json.dumps(values[k])) for k in FIELDS]
+    return '{\n  "main": {\n' + ",\n".join(lines) + "\n  }\n}"
+
+
+class WindowState(ProgramTest):
+
+    # --- helpers ----------------------------------------------------------------------------------
+    def state_file(self, session) -> Path:
+        return Path(session.env["XDG_CONFIG_HOME"]) / "com.lumbrafox.voomi.local" / ".window-state.json"
+
+    def write_state(self, session, text: str) -> Path:
+        path = self.state_file(session)
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(text)
+        return path
+
+    def read_state(self, session) -> dict:
+        text = self.state_file(session).read_text()
+        self.assertFalse(text.endswith("\n"), "no newline after the final brace")
+        return json.loads(text)
+
+    def start(self, session):
+        program = self.launch(session)
+        window = session.wait_for_window("Voomi", pid=program.pid)
+        return program, window, session.wait_for_geometry(window)
+
+    def quit(self, session, program, window) -> None:
+        session.key("ctrl+q", window=window)
+        self.assertEqual(program.wait(timeout=30), 0)
+
+    def frame_origin(self, session, window) -> tuple[int, int]:
+        g = session.geometry(window)
+        left, _, top, _ = session.x11.frame_extents(window)
+        return g.x - left, g.y - top
+
+    def place(self, session, window, x: int, y: int, width: int, height: int):
+        session.xdotool("windowmove", str(window), str(x), str(y))
+        session.xdotool("windowsize", str(window), str(width), str(height))
+        return wait_until(lambda: (lambda g: g if g.size == (width, height) else None)(
+            session.wait_for_geometry(window)), 15, "the window at %dx%d" % (width, height))
+
+    def set_maximized(self, session, window, on: bool):
+        x11 = session.x11
+        x11._send_to_root(window, "_NET_WM_STATE", [1 if on else 0,
+                                                   x11.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                                                   x11.atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 1])
+        wait_until(lambda: (MAXIMIZED <= x11.net_wm_state(window)) == on, 15,
+                   "the window to be %smaximised" % ("" if on else "un-"))
+        return session.wait_for_geometry(window)
+
+    # --- tests ------------------------------------------------------------------------------------
+    def test_first_run_writes_one_record_for_the_main_window_on_quit(self):
+        session = self.start_session()
+        program, window, geometry = self.start(session)
+        self.assertFalse(self.state_file(session).exists(), "nothing is written before the quit")
+        x, y = self.frame_origin(session, window)
+        self.quit(session, program, window)
+
+        state = self.read_state(session)
+        self.assertEqual(list(state), ["main"])
+        self.assertEqual(list(state["main"]), FIELDS)
+        record = state["main"]
+        self.assertEqual((record["width"], record["height"]), (1240, 820), "the web view's size")
+        self.assertEqual(geometry.width, 1240)
+        self.assertEqual((record["x"], record["y"]), (x, y), "the frame's top-left corner")
+        self.assertEqual([record[k] for k in FIELDS[6:]], [False, True, True, False])
+        self.assertEqual(self.state_file(session).read_text(), record_text(**record),
+                         "the file's own layout, byte for byte")
+
+    def test_a_moved_and_resized_window_comes_back_where_it_was(self):
+        session = self.start_session()
+        program, window, _ = self.start(session)
+        placed = self.place(session, window, 200, 150, 1000, 700)
+        origin = self.frame_origin(session, window)
+        self.quit(session, program, window)
+        record = self.read_state(session)["main"]
+        self.assertEqual((record["x"], record["y"]), origin)
+        self.assertEqual(record["width"], 1000)
+
+        program, window, again = self.start(session)
+        self.assertEqual(again, placed, "same place and size (inner area, screen coordinates)")
+        self.assertEqual(self.frame_origin(session, window), origin)
+        self.quit(session, program, window)
+
+    def test_a_window_quit_while_maximised_comes_back_maximised(self):
+        session = self.start_session()
+        program, window, _ = self.start(session)
+        before = self.place(session, window, 150, 100, 1000, 700)
+        maximised = self.set_maximized(session, window, True)
+        self.assertNotEqual(maximised.size, before.size)
+        self.quit(session, program, window)
+        record = self.read_state(session)["main"]
+        self.assertTrue(record["maximized"])
+        self.assertEqual(record["width"], 1000, "the size from before maximising")
+
+        program, window, _ = self.start(session)
+        wait_until(lambda: MAXIMIZED <= session.x11.net_wm_state(window), 15,
+                   "the window to come back maximised")
+        self.assertEqual(session.wait_for_geometry(window).size, maximised.size)
+        restored = self.set_maximized(session, window, False)
+        self.assertEqual(restored.size, before.size, "un-maximising returns to the earlier size")
+        self.quit(session, program, window)
+
+    def test_a_damaged_file_gives_a_clean_start_and_is_replaced_at_quit(self):
+        damaged = {
+            "not JSON": '{"main": {',
+            "repeated key": record_text(width=900, height=600, x=10, y=10, prev_x=0, prev_y=0,
+                                        maximized=False, visible=True, decorated=True,
+                                        fullscreen=False).replace('"x": 10', '"x": 10, "x": 20'),
+            "missing key": record_text(width=900, height=600, x=10, y=10, prev_x=0, prev_y=0,
+                                       maximized=False, visible=True, decorated=True,
+                                       fullscreen=False).replace(',\n    "fullscreen": false', ""),
+        }
+        for name, text in damaged.items():
+            with self.subTest(damage=name):
+                session = self.start_session()
+                self.write_state(session, text)
+                program, window, geometry = self.start(session)
+                self.assertEqual(geometry.width, 1240, "the built-in size, not the damaged file's")
+                self.quit(session, program, window)
+                self.assertEqual(self.read_state(session)["main"]["width"], 1240)
+                session.stop()
+
+    def test_termination_signals_quit_in_order_and_save(self):
+        session = self.start_session()
+        for number, sig in enumerate((signal.SIGTERM, signal.SIGINT, signal.SIGHUP)):
+            with self.subTest(signal=sig.name):
+                program, window, _ = self.start(session)
+                self.place(session, window, 100 + 50 * number, 100, 900 + 10 * number, 600)
+                program.send_signal(sig)
+                self.assertEqual(program.wait(timeout=30), 0, "an orderly quit")
+                self.assertEqual(self.read_state(session)["main"]["width"], 900 + 10 * number)
+
+    def test_a_killed_program_leaves_the_previous_file(self):
+        session = self.start_session()
+        text = record_text(width=900, height=600, x=200, y=150, prev_x=0, prev_y=0,
+                           maximized=False, visible=True, decorated=True, fullscreen=False)
+        path = self.write_state(session, text)
+        program, window, geometry = self.start(session)
+        self.assertEqual(geometry.width, 900, "the saved state was applied")
+        self.place(session, window, 400, 300, 1000, 700)
+        program.send_signal(signal.SIGKILL)
+        program.wait(timeout=30)
+        self.assertEqual(path.read_text(), text)
+
+    def test_a_folder_that_cannot_be_written_keeps_the_old_file(self):
+        session = self.start_session()
+        text = record_text(width=900, height=600, x=200, y=150, prev_x=0, prev_y=0,
+                           maximized=False, visible=True, decorated=True, fullscreen=False)
+        path = self.write_state(session, text)
+        program, window, _ = self.start(session)
+        self.place(session, window, 400, 300, 1000, 700)
+        self.make_unwritable(path.parent)
+        self.quit(session, program, window)
+        self.assertEqual(path.read_text(), text, "the old file as it was")
+        self.assertEqual(os.listdir(path.parent), [path.name], "no temporary file left behind")
+
+    def make_unwritable(self, folder: Path) -> None:
+        """A folder in which nobody can create a file. Permissions do not stop root, so as root the
+        folder is made immutable instead (a file system without that attribute skips the test)."""
+        if os.geteuid() != 0:
+            folder.chmod(0o555)
+            self.addCleanup(folder.chmod, 0o755)
+            return
+        chattr = shutil.which("chattr")
+        if not chattr or subprocess.run([chattr, "+i", str(folder)],
+                                        capture_output=True).returncode != 0:
+            self.skipTest("cannot make %s immutable here" % folder)
+        self.addCleanup(subprocess.run, [chattr, "-i", str(folder)], capture_output=True)
+        probe = folder / ".probe"
+        try:
+            probe.touch()
+        except PermissionError:
+            return
+        probe.unlink()
+        self.skipTest("an immutable folder is still writable here")
+
+
+if __name__ == "__main__":
+    main()
