@@ -13,6 +13,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness import wait_until  # noqa: E402
+from harness.session_manager import SessionManager  # noqa: E402
 from harness.testcase import ProgramTest, main  # noqa: E402
 
 FIELDS = ["width", "height", "x", "y", "prev_x", "prev_y", "maximized", "visible", "decorated",
@@ -154,6 +155,17 @@ class WindowState(ProgramTest):
                 program.send_signal(sig)
                 self.assertEqual(program.wait(timeout=30), 0, "an orderly quit")
                 self.assertEqual(self.read_state(session)["main"]["width"], 900 + 10 * number)
+
+    def test_the_end_of_the_desktop_session_quits_in_order_and_saves(self):
+        session = self.start_session()
+        manager = SessionManager(session)
+        manager.start()
+        program, window, _ = self.start(session)
+        manager.wait_for_client()
+        self.place(session, window, 300, 200, 950, 650)
+        manager.end_session()
+        self.assertEqual(program.wait(timeout=30), 0)
+        self.assertEqual(self.read_state(session)["main"]["width"], 950)
 
     def test_a_killed_program_leaves_the_previous_file(self):
         session = self.start_session()
