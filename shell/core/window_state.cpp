@@ -100,6 +100,7 @@ class Reader {
   bool start_array(std::size_t) { return open(false); }
 
   bool key(json::string_t& key) {
+    if (!ignored_.empty()) return ignored_keys_.back().insert(key).second;  // false: a repeated key
     Frame& frame = frames_.back();
     if (!frame.keys.insert(key).second) return false;  // a repeated key
     if (frame.kind == Kind::Labels) label_ = key;
@@ -113,10 +114,10 @@ class Reader {
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
  private:
-  enum class Kind { Labels, RecordObject, RecordArray, Ignored };
+  enum class Kind { Labels, RecordObject, RecordArray };
 
   struct Frame {
-    Kind kind = Kind::Ignored;
+    Kind kind = Kind::Labels;
     std::set<std::string> keys;  // objects only
     int field = -1;              // RecordObject: the field of the current key (-1: unknown key)
     std::size_t count = 0;       // RecordArray: values so far
@@ -132,13 +133,12 @@ class Reader {
 
   // A value that is not an object or an array; nullopt for one that no field accepts.
   bool scalar(const std::optional<Value>& value) {
+    if (!ignored_.empty()) return true;
     if (frames_.empty()) return false;  // the top level must be an object
     Frame& frame = frames_.back();
     switch (frame.kind) {
       case Kind::Labels:
         return false;  // a record must be an object or an array
-      case Kind::Ignored:
-        return true;
       case Kind::RecordObject:
         if (frame.field < 0) return true;
         return value && store(frame.record, static_cast<std::size_t>(frame.field), *value) && mark(frame, frame.field);
@@ -155,6 +155,7 @@ class Reader {
   }
 
   bool open(bool object) {
+    if (!ignored_.empty()) return ignore(object);
     if (frames_.empty()) {
       if (!object) return false;
       frames_.push_back(make_frame(Kind::Labels));
@@ -166,18 +167,27 @@ class Reader {
         return true;
       case Kind::RecordObject:
         if (frames_.back().field >= 0) return false;  // a field's value is never a container
-        frames_.push_back(make_frame(Kind::Ignored));
-        return true;
-      case Kind::Ignored:
-        frames_.push_back(make_frame(Kind::Ignored));
-        return true;
+        return ignore(object);
       case Kind::RecordArray:
         return false;
     }
     return false;
   }
 
+  // The value of a key that no field has: only its repeated keys count. It is kept small, a bit a
+  // level, so that deep nesting costs little.
+  bool ignore(bool object) {
+    ignored_.push_back(object);
+    if (object) ignored_keys_.emplace_back();
+    return true;
+  }
+
   bool close() {
+    if (!ignored_.empty()) {
+      if (ignored_.back()) ignored_keys_.pop_back();
+      ignored_.pop_back();
+      return true;
+    }
     Frame frame = std::move(frames_.back());
     frames_.pop_back();
     if (frame.kind == Kind::RecordObject || frame.kind == Kind::RecordArray) {
@@ -187,7 +197,9 @@ class Reader {
     return true;
   }
 
-  std::vector<Frame> frames_;
+  std::vector<Frame> frames_;  // the labels' object, then the record being read
+  std::vector<bool> ignored_;  // open containers inside an ignored value: true for an object
+  std::vector<std::set<std::string>> ignored_keys_;
   std::string label_;
 };
 

@@ -116,6 +116,20 @@ TEST(WindowStateFile, AnyDamageRejectsTheWholeFile) {
   for (const auto& [name, text] : cases) EXPECT_FALSE(read_window_states(text)) << name;
 }
 
+TEST(WindowStateFile, IgnoredValuesMayNestDeeplyButStillRepeatNoKey) {
+  const std::string record = R"("width": 1, "height": 2, "x": 3, "y": 4, "prev_x": 5, "prev_y": 6, "maximized": false,
+                                "visible": true, "decorated": true, "fullscreen": false)";
+  const std::size_t depth = 200000;
+  std::string arrays = std::string(depth, '[') + std::string(depth, ']');
+  std::string objects;
+  for (std::size_t i = 0; i < depth; ++i) objects += R"({"a": )";
+  objects += "1" + std::string(depth, '}');
+  EXPECT_TRUE(read_window_states(R"({"main": {"deep": )" + arrays + ", " + record + "}}"));
+  EXPECT_TRUE(read_window_states(R"({"main": {"deep": )" + objects + ", " + record + "}}"));
+  objects.insert(objects.size() - depth / 2, R"(, "a": 2)");
+  EXPECT_FALSE(read_window_states(R"({"main": {"deep": )" + objects + ", " + record + "}}"));
+}
+
 TEST(WindowStateFile, WritesTheLayoutByteForByte) {
   EXPECT_EQ(write_window_states({}), "{}");
   EXPECT_EQ(write_window_states({{"main", kMain}}), kOneRecord);
