@@ -26,6 +26,7 @@ Result<Window> AppHandle::create_window(const WindowOptions& options) const {
   if (auto created = runtime_->backend().create_window(options); !created) return std::unexpected(created.error());
   runtime_->add_window(options.label);
   runtime_->window_created(options.label);
+  runtime_->backend().show_new_window(options.label);
   return Window(runtime_, options.label);
 }
 

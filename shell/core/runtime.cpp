@@ -26,6 +26,7 @@ Status Backend::set_position(const std::string&, Position) { return std::unexpec
 Status Backend::set_size(const std::string&, Size) { return std::unexpected(unsupported()); }
 Status Backend::maximize(const std::string&) { return std::unexpected(unsupported()); }
 Status Backend::set_fullscreen(const std::string&, bool) { return std::unexpected(unsupported()); }
+void Backend::show_new_window(const std::string&) {}
 Status Backend::create_tray(const TrayOptions&) { return std::unexpected(unsupported()); }
 Status Backend::set_tray_menu(const std::string&, const Menu&) { return std::unexpected(unsupported()); }
 Status Backend::set_tray_title(const std::string&, const std::optional<std::string>&) {

@@ -48,6 +48,9 @@ class Backend {
   virtual void post(std::function<void()> task) = 0;
 
   virtual Status create_window(const WindowOptions& options) = 0;
+  // A window from create_window, once the window-state service has placed it: a platform that
+  // leaves new windows hidden until they are placed shows it now (unless the service already did).
+  virtual void show_new_window(const std::string& label);
   virtual Status unminimize(const std::string& label) = 0;
   virtual Status show(const std::string& label) = 0;
   virtual Status focus(const std::string& label) = 0;

@@ -51,6 +51,7 @@ class GtkBackend final : public detail::Backend {
   void post(std::function<void()> task) override;
 
   Status create_window(const WindowOptions& options) override;
+  void show_new_window(const std::string& label) override;
   Status unminimize(const std::string& label) override;
   Status show(const std::string& label) override;
   Status focus(const std::string& label) override;

@@ -140,6 +140,11 @@ void GtkBackend::lay_out(NativeWindow& native) {
                               static_cast<gint>(options.inner_size.height) + bar_height);
 }
 
+void GtkBackend::show_new_window(const std::string& label) {
+  auto w = find(label);
+  if (w && !gtk_widget_get_visible(GTK_WIDGET((*w)->window))) gtk_window_present((*w)->window);
+}
+
 bool GtkBackend::on_delete(NativeWindow& window) {
   WindowEvent event(WindowEventKind::CloseRequested);
   runtime_->window_event(window.label, event);
@@ -282,16 +287,9 @@ Status GtkBackend::create_window(const WindowOptions& options) {
   watch_geometry(*native);
 
   webkit_web_view_load_uri(view, (kLocalOrigin + options.local_page).c_str());
-  // The window itself is shown from the loop, once whatever places a new window (the window-state
-  // service) has had its say, so that it appears where it belongs instead of jumping there.
+  // The window itself is shown by show_new_window, once the window-state service has placed it,
+  // so that it appears where it belongs instead of jumping there.
   gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window)));
-  g_idle_add_full(
-      G_PRIORITY_HIGH_IDLE,
-      [](gpointer data) -> gboolean {
-        gtk_window_present(GTK_WINDOW(data));
-        return G_SOURCE_REMOVE;
-      },
-      g_object_ref(window), g_object_unref);
   windows_.push_back(std::move(native));
   return {};
 }
