@@ -85,10 +85,10 @@ class WindowState(ProgramTest):
         self.assertEqual(list(state), ["main"])
         self.assertEqual(list(state["main"]), FIELDS)
         record = state["main"]
-        # The web view's size: the window's inner area without the menu bar above the view.
-        self.assertEqual((record["width"], geometry.width), (1240, 1240))
-        self.assertTrue(0 < geometry.height - record["height"] <= 60,
-                        "height %d in a window %d high" % (record["height"], geometry.height))
+        # The web view's built-in size: the window's inner area without the menu bar above it.
+        self.assertEqual((record["width"], record["height"]), (1240, 820))
+        self.assertEqual(geometry.width, 1240)
+        self.assertGreater(geometry.height, 820, "the menu bar is the window's, not the view's")
         self.assertEqual((record["x"], record["y"]), (x, y), "the frame's top-left corner")
         self.assertEqual([record[k] for k in FIELDS[6:]], [False, True, True, False])
         self.assertEqual(self.state_file(session).read_text(), record_text(**record),

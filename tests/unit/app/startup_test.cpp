@@ -9,8 +9,8 @@
 #include "app/config.hpp"
 #include "app/run.hpp"
 #include "reminders/reminders.hpp"
-#include "web_auth/sign_in.hpp"
 #include "shell/testing/recorder.hpp"
+#include "web_auth/sign_in.hpp"
 #include "window/injected_script.hpp"
 #include "window/main_window.hpp"
 
@@ -81,7 +81,10 @@ TEST(Startup, ASetupStepThatFailsStopsTheOnesAfterIt) {
   };
   const Case cases[] = {
       {"main window", &st::Recorder::fail_create_window, {"window.create main"}},
-      {"tray icon", &st::Recorder::fail_create_tray, {"window.create main", "tray.create voomi-tray"}},
+      // The window-state service shows and focuses the new window (no saved state here).
+      {"tray icon",
+       &st::Recorder::fail_create_tray,
+       {"window.create main", "window.show main", "window.focus main", "tray.create voomi-tray"}},
   };
   for (const auto& c : cases) {
     auto app = build_app();
