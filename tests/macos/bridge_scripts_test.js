@@ -26,6 +26,7 @@ const worldSource = fs.readFileSync(worldFile, "utf8");
 // handler answers with `answer(message)` (a value or a promise).
 function frame(answer) {
   const document = new EventTarget();
+  document.defaultView = {};  // null once the frame has moved on to another document
   const received = [];
   const handler = {
     postMessage(message) {
@@ -94,6 +95,15 @@ const cases = {
     const f = frame((message) => ok(JSON.stringify(message.name)));
     const results = await Promise.all(["a", "b", "c"].map((name) => f.invoke(name, {})));
     assert.deepStrictEqual(results, ["a", "b", "c"]);
+  },
+  async "a function kept after its document has gone sends nothing"() {
+    const f = frame(() => ok("null"));
+    f.page.document.defaultView = null;
+    let settled = false;
+    f.invoke("open_url", { url: "https://example.com/" }).then(() => (settled = true), () => (settled = true));
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    assert.deepStrictEqual(f.received, []);
+    assert.strictEqual(settled, false);
   },
   async "a reply for no pending call changes nothing"() {
     const f = frame(() => ok("1"));

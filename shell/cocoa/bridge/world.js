@@ -19,6 +19,10 @@
       return;
     }
     if (typeof call !== "object" || call === null) return;
+    // A function kept after its document was replaced in its frame still reaches this document's
+    // listener; such a document has no window any more, and its calls are not sent: nobody is
+    // left to hear their answer, and the frame's new document must not answer for them.
+    if (home.defaultView === null) return;
     var message = { name: String(call.name) };
     if (Array.isArray(call.bytes)) message.bytes = call.bytes;
     else message.json = String(call.json);
