@@ -2,6 +2,7 @@
 // Dock's reopen, opened voomi: links (the launch links included) and termination. The main-thread
 // queue is the main dispatch queue.
 
+#include <csignal>
 #include <cstdlib>
 
 #include "cocoa_backend.hpp"
@@ -94,6 +95,18 @@ Status CocoaBackend::build(detail::Runtime& runtime, const Menu& app_menu) {
   [NSApp setActivationPolicy:NSApplicationActivationPolicyRegular];
   app_delegate_ = [[VoomiShellApplicationDelegate alloc] initWithBackend:this];
   [NSApp setDelegate:app_delegate_];
+  // The signals with which a system or a terminal asks a program to end quit it as the Quit item
+  // does, so that the exit event runs (and the window state is saved).
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    std::signal(signal_number, SIG_IGN);
+    dispatch_source_t source = dispatch_source_create(DISPATCH_SOURCE_TYPE_SIGNAL, static_cast<uintptr_t>(signal_number),
+                                                      0, dispatch_get_main_queue());
+    dispatch_source_set_event_handler(source, ^{
+      [NSApp terminate:nil];
+    });
+    dispatch_resume(source);
+    quit_signals_.push_back(source);
+  }
   menu_target_ = [[VoomiShellMenuTarget alloc] initWithBackend:this];
   if (!app_menu.items.empty()) {
     auto menu = make_menu(app_menu, @"", menu_target_, runtime.context().product_name);

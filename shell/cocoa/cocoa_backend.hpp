@@ -93,6 +93,7 @@ class CocoaBackend final : public detail::Backend {
   void post(std::function<void()> task) override;
 
   Status create_window(const WindowOptions& options) override;
+  void show_new_window(const std::string& label) override;
   Status unminimize(const std::string& label) override;
   Status show(const std::string& label) override;
   Status focus(const std::string& label) override;
@@ -153,6 +154,7 @@ class CocoaBackend final : public detail::Backend {
   NSMenu* main_menu_ = nil;
   detail::DeepLinkStore* deep_links_ = nullptr;  // owned by the runtime once made
   std::unique_ptr<WebAuthentication> web_authentication_;
+  std::vector<dispatch_source_t> quit_signals_;
   std::vector<std::unique_ptr<NativeWindow>> windows_;
   std::map<std::string, NativeTray> trays_;
   std::optional<int> exit_status_;

@@ -65,7 +65,7 @@ NSWindow* CocoaBackend::ns_window(const std::string& label) {
   return w ? (*w)->window : nil;
 }
 
-// A standard window with its title bar, centred, created visible and key. Sizes are in points.
+// A standard window with its title bar, centred. Sizes are in points.
 Status CocoaBackend::create_window(const WindowOptions& options) {
   auto native = std::make_unique<NativeWindow>();
   native->label = options.label;
@@ -94,13 +94,20 @@ Status CocoaBackend::create_window(const WindowOptions& options) {
   NSURL* page = [NSURL URLWithString:ns_string(kLocalOrigin + options.local_page)];
   if (!page) return fail("invalid local page `" + options.local_page + "`");
   [native->view loadRequest:[NSURLRequest requestWithURL:page]];
-  [window makeKeyAndOrderFront:nil];
 
-  // Events start once the window stands where it was created.
+  // The window is shown by show_new_window, once the window-state service has placed it, so that
+  // it appears where it belongs instead of jumping there.
   native->window_delegate = [[VoomiShellWindowDelegate alloc] initWithBackend:this label:options.label];
   window.delegate = native->window_delegate;
   windows_.push_back(std::move(native));
   return {};
+}
+
+void CocoaBackend::show_new_window(const std::string& label) {
+  auto w = find(label);
+  if (!w || (*w)->window.isVisible) return;
+  [NSApp activateIgnoringOtherApps:YES];
+  [(*w)->window makeKeyAndOrderFront:nil];
 }
 
 Status CocoaBackend::unminimize(const std::string& label) {
