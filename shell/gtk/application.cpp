@@ -7,6 +7,7 @@
 
 #include "gtk_backend.hpp"
 #include "menu_bar.hpp"
+#include "notifications.hpp"
 #include "services.hpp"
 #include "tray.hpp"
 
@@ -192,7 +193,7 @@ Result<std::unique_ptr<DeepLinks>> GtkBackend::make_deep_links(const DeepLinkSer
 }
 
 Result<std::unique_ptr<Notifications>> GtkBackend::make_notifications(const NotificationService&) {
-  return std::make_unique<NullNotifications>();
+  return std::make_unique<GioNotifications>(G_APPLICATION(app_));
 }
 
 Result<std::unique_ptr<Opener>> GtkBackend::make_opener(const OpenerService&) { return std::make_unique<GioOpener>(); }

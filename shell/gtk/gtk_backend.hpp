@@ -3,7 +3,8 @@
 // per window, GIO for the desktop's default handlers. The backend only wires the concerns, each in
 // its own file: application.cpp (loop, instance, links), web_view.cpp (windows, web views, bridge,
 // policies), window_ops.cpp (window requests and queries), predefined_items.cpp (standard menu
-// items), menu_bar.cpp, tray.cpp (the tray icon on the session bus), services.cpp.
+// items), menu_bar.cpp, tray.cpp (the tray icon on the session bus), services.cpp,
+// notifications.cpp.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

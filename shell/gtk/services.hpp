@@ -18,11 +18,4 @@ class GioOpener final : public Opener {
 // Deep links are the core's store, fed by GApplication's "open" (application.cpp). There is no
 // web-authentication sheet on this desktop: the core's "not available" service stands.
 
-class NullNotifications final : public Notifications {
- public:
-  Status show(const std::string&, const std::string&) override {
-    return fail("notifications are not available on this desktop");
-  }
-};
-
 }  // namespace shell::gtk

@@ -34,6 +34,8 @@ class RecordingNotifications final : public Notifications {
  public:
   Status show(const std::string& title, const std::string& body) override {
     g_recorder.log.push_back("notify " + title);
+    if (g_recorder.on_notify) g_recorder.on_notify(title);
+    if (auto ok = injected(g_recorder.fail_notify); !ok) return ok;
     g_recorder.notifications.emplace_back(title, body);
     return {};
   }

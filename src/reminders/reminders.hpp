@@ -23,6 +23,9 @@ class Reminders {
   // Replaces the whole pending list (the page sends its complete set).
   void replace(std::vector<Scheduled> items);
   std::vector<Scheduled> pending() const;
+  // Takes out every entry with `at` <= `now`, in list order; the others stay pending, in order.
+  // One pass under the lock.
+  std::vector<Scheduled> take_due(std::uint64_t now);
 
  private:
   mutable std::mutex mutex_;

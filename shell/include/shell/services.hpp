@@ -46,6 +46,9 @@ class Opener {
   virtual Status open_url(const std::string& url) = 0;
 };
 
+// Shows a desktop notification with a title and a text, each its own (none replaces another).
+// Callable from any thread; it returns once the notification is handed over, without waiting for
+// the desktop to show it.
 class Notifications {
  public:
   virtual ~Notifications() = default;

@@ -48,8 +48,8 @@ struct Recorder {
   Menu app_menu;
   std::map<std::string, WindowRecord> windows;
   std::map<std::string, TrayRecord> trays;
-  std::vector<std::string> opened;  // addresses handed to the URL opener
-  std::vector<std::pair<std::string, std::string>> notifications;
+  std::vector<std::string> opened;                                 // addresses handed to the URL opener
+  std::vector<std::pair<std::string, std::string>> notifications;  // (title, body) shown, in order
   // Links the program is launched with: set them between build and run.
   std::optional<std::vector<std::string>> launch_links;
   // Started web-authentication sessions; session id n is entry n - 1.
@@ -65,7 +65,10 @@ struct Recorder {
   std::optional<std::string> fail_current_links;   // the deep-link service cannot give its links
   bool web_auth_available = false;                 // off: no sheet, as on a Linux desktop
   std::optional<std::string> fail_web_auth_start;  // a sheet exists but this session does not start
-  bool off_main_thread = false;                    // pretend every caller is on another thread
+  std::optional<std::string> fail_notify;          // showing a notification fails (nothing is recorded)
+  // Runs inside every request to show a notification, before it is recorded or failed.
+  std::function<void(const std::string& title)> on_notify;
+  bool off_main_thread = false;  // pretend every caller is on another thread
   // The window operation (the name in the log, "set_size", or a query, "is_maximized") that fails.
   std::optional<std::string> fail_window_op;
   // Position and size changes report their Moved and Resized events at once, from inside the call,
