@@ -14,7 +14,7 @@ packages=(
   # the bridge's page-side scripts
   clang-16 libgnustep-gui-dev nodejs
   # demo and end-to-end tests: a display, a window manager, a session bus, input and screenshots
-  xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick
+  xvfb xauth openbox dbus dbus-x11 xdotool x11-utils imagemagick dunst
   fonts-dejavu-core
   desktop-file-utils
   # the Debian package and its checks

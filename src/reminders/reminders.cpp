@@ -18,6 +18,7 @@ std::vector<Scheduled> Reminders::take_due(std::uint64_t now) {
   {
     std::lock_guard lock(mutex_);
     taken.swap(pending_);
+    pending_.reserve(taken.size());
     for (auto& entry : taken) (entry.at <= now ? due : pending_).push_back(std::move(entry));
   }
   // `taken` holds only moved-from entries now; it is freed here, after the lock is released.
