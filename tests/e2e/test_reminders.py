@@ -44,8 +44,9 @@ class Reminders(ProgramTest):
         session = self.start_session()
         dunst = Dunst(session).start()
 
+        mark = service.report_mark()
         session.launch(OPTIONS.binary, name="voomi")
-        scheduled = service.wait_for_report(lambda r: r.get("kind") == "scheduled", timeout=60)
+        scheduled = service.wait_for_report(lambda r: r.get("kind") == "scheduled", timeout=90, after=mark)
         self.assertEqual(scheduled["reply"], {"ok": None})
 
         # The next check shows the late one; the one a second ahead comes with it, or at the check

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <future>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -113,8 +114,14 @@ TEST_F(Delivery, AReplacementWhileShowingLeavesTheTakenEntriesAlone) {
   st::recorder().on_notify = [&](const std::string&) {
     if (std::exchange(replaced, true)) return;
     // The page's call comes on another thread; it must get the lock while a notification is shown.
-    auto done = std::async(std::launch::async, [&] { store_->replace(replacement); });
-    ASSERT_EQ(done.wait_for(20s), std::future_status::ready) << "the store is locked while showing";
+    // (Detached, so that a store left locked fails the test instead of hanging it.)
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    std::thread([store = store_, replacement, done] {
+      store->replace(replacement);
+      done->set_value();
+    }).detach();
+    ASSERT_EQ(finished.wait_for(20s), std::future_status::ready) << "the store is locked while showing";
   };
   check(kNow);
   st::recorder().on_notify = nullptr;
