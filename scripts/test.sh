@@ -20,7 +20,12 @@ if [[ "$pinned" != "1" ]]; then
   exec ctest --preset default "${args[@]}"
 fi
 
-taskset -c 0 /bin/sh -c 'while :; do :; done' &
+# The busy process also ends by itself once this script is gone, however it ended.
+taskset -c 0 /bin/sh -c 'while kill -0 "$1" 2>/dev/null; do
+  i=0; while [ "$i" -lt 50000 ]; do i=$((i + 1)); done
+done' busy "$$" &
 busy=$!
 trap 'kill "$busy" 2>/dev/null || true' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 taskset -c 0,1 ctest --preset default "${args[@]}"

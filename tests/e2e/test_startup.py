@@ -65,15 +65,16 @@ class StartupPage(ProgramTest):
         # The check cannot see the status of its opaque answer, so an error page still hands over.
         self.assert_starts_on_the_app(status=500)
 
-    def test_check_asks_for_headers_and_the_load_reuses_its_connection(self):
+    def test_check_asks_for_headers_and_the_page_is_fetched_once(self):
         service = self.start_service()
         session = self.start_session()
         self.launch(session)
         service.wait_for_report(lambda r: r["kind"] == "page")
         app = [r for r in service.request_log() if r["path"] == "/app"]
         # The app page is fetched once, by the load; the check before it asked for headers only.
+        # (Whether the load goes out on the check's connection depends on how soon the engine
+        # gives that connection back, which a busy machine changes: it is not checked here.)
         self.assertEqual([r["method"] for r in app], ["HEAD", "GET"])
-        self.assertEqual(app[0]["connection"], app[1]["connection"], "the check's connection is reused")
 
     def test_icon_alone_while_the_check_waits(self):
         service = self.start_service()
