@@ -66,12 +66,13 @@ class WindowState(ProgramTest):
 
     def set_maximized(self, session, window, on: bool):
         x11 = session.x11
+        before = session.geometry(window)
         x11._send_to_root(window, "_NET_WM_STATE", [1 if on else 0,
                                                    x11.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
                                                    x11.atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 1])
         wait_until(lambda: (MAXIMIZED <= x11.net_wm_state(window)) == on, 15,
                    "the window to be %smaximised" % ("" if on else "un-"))
-        return session.wait_for_geometry(window)
+        return session.wait_for_geometry(window, changed_from=before)  # the new size, settled
 
     # --- tests ------------------------------------------------------------------------------------
     def test_first_run_writes_one_record_for_the_main_window_on_quit(self):
@@ -123,7 +124,7 @@ class WindowState(ProgramTest):
         program, window, _ = self.start(session)
         wait_until(lambda: MAXIMIZED <= session.x11.net_wm_state(window), 15,
                    "the window to come back maximised")
-        self.assertEqual(session.wait_for_geometry(window).size, maximised.size)
+        self.assertEqual(session.wait_for_geometry(window, size=maximised.size).size, maximised.size)
         restored = self.set_maximized(session, window, False)
         self.assertEqual(restored.size, before.size, "un-maximising returns to the earlier size")
         self.quit(session, program, window)
