@@ -121,8 +121,7 @@ using shell::cocoa::std_string;
 // The web content process ended (a crash, memory pressure, killed): the window would stay frozen
 // on its last picture, so it starts again from its first page.
 - (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView {
-  std::fprintf(stderr, "voomi: the web content process of window `%s` ended; loading its first page again\n",
-               _label.c_str());
+  std::fprintf(stderr, "Voomi: the web process of window %s ended; loading its local page again\n", _label.c_str());
   NSURL* page = [NSURL URLWithString:ns_string(_firstPage)];
   if (page) [webView loadRequest:[NSURLRequest requestWithURL:page]];
 }

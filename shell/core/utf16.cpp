@@ -44,4 +44,14 @@ std::string utf8_from_utf16(std::u16string_view text) {
   return out;
 }
 
+bool is_well_formed_utf16(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (is_high(text[i]) && i + 1 < text.size() && is_low(text[i + 1]))
+      ++i;
+    else if (is_high(text[i]) || is_low(text[i]))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace shell::detail

@@ -8,5 +8,7 @@
 namespace shell::detail {
 
 std::string utf8_from_utf16(std::u16string_view text);
+// False when the text holds a lone surrogate.
+bool is_well_formed_utf16(std::u16string_view text);
 
 }  // namespace shell::detail

@@ -32,5 +32,17 @@ TEST(Utf16, ALoneSurrogateBecomesTheReplacementCharacter) {
   EXPECT_EQ(utf8_from_utf16(reversed), "\xef\xbf\xbd\xef\xbf\xbd");
 }
 
+TEST(Utf16, WellFormedTextHasNoLoneSurrogate) {
+  EXPECT_TRUE(is_well_formed_utf16(u"open_url \U0001F600"));
+  EXPECT_TRUE(is_well_formed_utf16(u""));
+  std::u16string lone = u"x";
+  lone += static_cast<char16_t>(0xD800);
+  EXPECT_FALSE(is_well_formed_utf16(lone));
+  std::u16string trailing;
+  trailing += static_cast<char16_t>(0xDFFF);
+  trailing += u"y";
+  EXPECT_FALSE(is_well_formed_utf16(trailing));
+}
+
 }  // namespace
 }  // namespace shell::detail
