@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Alternate between the startup page and a page of another site.
   const bool local = size % 2 == 0;
   call.window = call.webview = "main";
-  call.origin = {local, local ? "app://localhost/index.html" : "https://example.com/app"};
+  call.origin = st::page_origin(local ? "app://localhost/index.html" : "https://example.com/app");
 
   const auto pending = store->pending();
   const auto opened = recorder.opened.size();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "glob/glob.hpp"
+#include "shell/window.hpp"
 #include "url/url.hpp"
 
 namespace shell::detail {
@@ -16,10 +17,13 @@ bool any_matches(const std::vector<std::string>& patterns, const std::string& te
 
 // Scheme, exact host and port must match, and the path its pattern; query and fragment play no
 // part. A pattern without a port admits the scheme's default port only (the parser drops an
-// explicit default port, so "https://host:443/" has none).
-bool remote_matches(const RemotePattern& pattern, const std::string& address) {
-  auto parsed = url::parse(address);
+// explicit default port, so "https://host:443/" has none). The address must lie in the
+// document's own security origin: a sandboxed document (opaque origin) or one whose origin is
+// not its address's (about:blank, srcdoc, blob:) matches nothing.
+bool remote_matches(const RemotePattern& pattern, const CallOrigin& origin) {
+  auto parsed = url::parse(origin.url);
   if (!parsed) return false;
+  if (parsed->origin() != origin.security_origin) return false;
   if (parsed->scheme() != pattern.scheme || parsed->hostname() != pattern.host) return false;
   if (pattern.port.empty() ? parsed->port_number().has_value() : pattern.port != "*" && parsed->port() != pattern.port)
     return false;
@@ -28,8 +32,8 @@ bool remote_matches(const RemotePattern& pattern, const std::string& address) {
 
 bool entry_matches(const GrantEntry& entry, const CommandCall& call) {
   if (!any_matches(entry.windows, call.window) && !any_matches(entry.webviews, call.webview)) return false;
-  if (!entry.remote) return call.origin.local;
-  return !call.origin.local && remote_matches(*entry.remote, call.origin.url);
+  if (!entry.remote) return call.origin.local && call.origin.security_origin == local_security_origin();
+  return !call.origin.local && remote_matches(*entry.remote, call.origin);
 }
 
 bool table_matches(const std::map<std::string, std::vector<GrantEntry>>& table, const CommandCall& call) {
@@ -41,7 +45,21 @@ bool table_matches(const std::map<std::string, std::vector<GrantEntry>>& table, 
 
 }  // namespace
 
+std::string local_security_origin() { return std::string(kLocalScheme) + "://" + std::string(kLocalHost); }
+
+CallOrigin call_origin(std::string url, std::string security_origin, bool current) {
+  CallOrigin origin;
+  origin.local = url.starts_with(local_security_origin() + "/") && security_origin == local_security_origin();
+  origin.url = std::move(url);
+  origin.security_origin = std::move(security_origin);
+  origin.current = current;
+  return origin;
+}
+
 bool admitted(const Grant& grant, const CommandCall& call) {
+  // A document that has gone, or an opaque origin, speaks for no page the grant names.
+  if (!call.name_is_text || !call.origin.current) return false;
+  if (call.origin.security_origin.empty() || call.origin.security_origin == "null") return false;
   if (table_matches(grant.deny, call)) return false;
   return table_matches(grant.allow, call);
 }

@@ -1,6 +1,11 @@
 // Windows and their web views: the local origin, the page bridge's native end and the policies
 // that keep the web view to its own pages.
 
+#include <cstdio>
+#include <string_view>
+
+#include "admission.hpp"
+#include "arguments.hpp"
 #include "bridge/protocol.hpp"
 #include "gtk_backend.hpp"
 
@@ -23,11 +28,14 @@ std::string scheme_of(const std::string& uri) {
 }
 
 // The engine asks about navigations of every frame but does not say which frame a navigation is
-// for until its response arrives. Loads that a sub-frame commonly makes (web pages, data and blob
-// documents) are therefore decided at the response, where only the main frame's own document is
-// put to the navigation policy; anything else is decided before it starts.
-bool decided_at_response(const std::string& scheme) {
-  return scheme == "http" || scheme == "https" || scheme == "data" || scheme == "blob";
+// for. Only the program's own pages (the local origin, local files, about:) are decided before
+// they start. Everything else is decided when the main frame's load of it answers: at its
+// response, or, for an address the web view cannot show itself (mailto:, tel:, any unknown
+// scheme) and a site that cannot be reached, when that load fails. A sub-frame's load never
+// reaches either point, so a frame inside a page cannot have anything handed to the desktop: it
+// loads what it can in place, and what it cannot simply does not load.
+bool decided_when_loaded(const std::string& scheme) {
+  return scheme != kLocalScheme && scheme != kFileScheme && scheme != "about";
 }
 
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
@@ -48,7 +56,7 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
       auto* action =
           webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       std::string uri = request_uri(webkit_navigation_action_get_request(action));
-      if (decided_at_response(scheme_of(uri)) || !window->options.on_navigation) return FALSE;
+      if (decided_when_loaded(scheme_of(uri)) || !window->options.on_navigation) return FALSE;
       if (window->options.on_navigation(uri) == NavigationDecision::Cancel) return refuse();
       return FALSE;
     }
@@ -56,7 +64,7 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
       auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
       if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
       std::string uri = request_uri(webkit_response_policy_decision_get_request(response));
-      if (!decided_at_response(scheme_of(uri)) || !window->options.on_navigation) return FALSE;
+      if (!decided_when_loaded(scheme_of(uri)) || !window->options.on_navigation) return FALSE;
       if (window->options.on_navigation(uri) == NavigationDecision::Cancel) return refuse();
       return FALSE;
     }
@@ -65,17 +73,32 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
   }
 }
 
-// A main-frame load decided at its response that failed before any response (the other site is
-// unreachable): it is put to the navigation policy now, so that an address that does not belong
-// in the window still goes to the default handler instead of an error page.
+// A main-frame load decided when loaded that failed before any response: an address the web view
+// cannot show, or a site that cannot be reached. It is put to the navigation policy now, so that
+// an address that does not belong in the window still goes to the default handler instead of an
+// error page. (The engine reports failed loads of the main frame only.) Loads cancelled here or
+// stopped on purpose are left alone.
 gboolean load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
   auto* window = static_cast<NativeWindow*>(data);
   if (!uri || !window->options.on_navigation) return FALSE;
-  if (error && (error->domain == WEBKIT_POLICY_ERROR ||
+  if (error && ((error->domain == WEBKIT_POLICY_ERROR && error->code != WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) ||
                 (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED)))
     return FALSE;
-  if (!decided_at_response(scheme_of(uri))) return FALSE;
+  if (!decided_when_loaded(scheme_of(uri))) return FALSE;
   return window->options.on_navigation(uri) == NavigationDecision::Cancel ? TRUE : FALSE;
+}
+
+// The web process behind the window's page ended (it crashed, ran out of memory, or was killed):
+// the view would keep its last picture for good. The window starts over from its local page,
+// which hands over to the web app again.
+void web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* window = static_cast<NativeWindow*>(data);
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
+                                                                         : "was ended";
+  std::fprintf(stderr, "Voomi: the web process of window %s %s; loading the startup page again\n",
+               window->label.c_str(), why);
+  webkit_web_view_load_uri(view, (kLocalOrigin + window->options.local_page).c_str());
 }
 
 gboolean user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
@@ -208,34 +231,44 @@ void GtkBackend::serve_local(WebKitURISchemeRequest* request) {
 
 void GtkBackend::on_call(NativeWindow& window, WebKitUserMessage* message) {
   auto send = [message](bool ok, const std::string& text) {
-    webkit_user_message_send_reply(
-        message, webkit_user_message_new(bridge::kCallMessage, g_variant_new(bridge::kReplyType, ok, text.c_str())));
+    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, text.data(), text.size(), 1);
+    webkit_user_message_send_reply(message,
+                                   webkit_user_message_new(bridge::kCallMessage, g_variant_new("(b@ay)", ok, bytes)));
   };
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(bridge::kCallType))) {
     send(false, "malformed call");
     return;
   }
-  const gchar* name = nullptr;
+  GVariant* name = nullptr;
+  gboolean name_is_text = FALSE;
+  gboolean raw = FALSE;
   GVariant* payload = nullptr;
   const gchar* address = nullptr;
-  gboolean main_frame = FALSE;
-  g_variant_get(parameters, "(&sv&sb)", &name, &payload, &address, &main_frame);
+  const gchar* security_origin = nullptr;
+  gboolean current = FALSE;
+  g_variant_get(parameters, "(@aybb@ay&s&sb)", &name, &name_is_text, &raw, &payload, &address, &security_origin,
+                &current);
+  auto text_of = [](GVariant* bytes) {
+    gsize length = 0;
+    const auto* data = static_cast<const char*>(g_variant_get_fixed_array(bytes, &length, 1));
+    return std::string_view(data ? data : "", data ? length : 0);
+  };
 
   CommandCall call;
-  call.name = name;
-  if (g_variant_is_of_type(payload, G_VARIANT_TYPE_STRING)) {
-    call.arguments = Json::parse(g_variant_get_string(payload, nullptr), nullptr, false);
-  } else if (g_variant_is_of_type(payload, G_VARIANT_TYPE_BYTESTRING)) {
-    gsize length = 0;
-    auto* bytes = static_cast<const std::uint8_t*>(g_variant_get_fixed_array(payload, &length, 1));
-    call.arguments = std::vector<std::uint8_t>(bytes, bytes + length);
+  call.name = text_of(name);
+  call.name_is_text = name_is_text;
+  if (raw) {
+    auto bytes = text_of(payload);
+    call.arguments = std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+  } else {
+    std::visit([&](auto&& value) { call.arguments = std::move(value); }, detail::read_json_arguments(text_of(payload)));
   }
+  g_variant_unref(name);
   g_variant_unref(payload);
   call.window = window.label;
   call.webview = window.label;
-  call.origin.url = address;
-  call.origin.local = call.origin.url.starts_with(kLocalOrigin);
+  call.origin = detail::call_origin(address, security_origin, current);
   runtime_->command(call, [&](Reply reply) {
     if (reply)
       send(true, reply->dump());
@@ -270,6 +303,7 @@ Status GtkBackend::create_window(const WindowOptions& options) {
   g_signal_connect(view, "create", G_CALLBACK(create_web_view), native.get());
   g_signal_connect(view, "user-message-received", G_CALLBACK(user_message), native.get());
   g_signal_connect(view, "load-failed", G_CALLBACK(load_failed), native.get());
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_terminated), native.get());
   lay_out(*native);
 
   struct DeleteTarget {

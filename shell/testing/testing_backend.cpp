@@ -1,9 +1,11 @@
 #include <deque>
 #include <utility>
 
+#include "admission.hpp"
 #include "deep_link_store.hpp"
 #include "runtime.hpp"
 #include "shell/testing/recorder.hpp"
+#include "url/url.hpp"
 
 namespace shell::testing {
 
@@ -326,6 +328,12 @@ void resize_window(const std::string& label, Size size) {
 void exit_loop() {
   RunEvent event(RunEventKind::Exit);
   runtime().run_event(event);
+}
+
+CallOrigin page_origin(const std::string& url) {
+  auto parsed = url::parse(url);
+  bool local = parsed && parsed->scheme() == kLocalScheme;
+  return detail::call_origin(url, local ? detail::local_security_origin() : parsed ? parsed->origin() : "null", true);
 }
 
 void call_counting(const CommandCall& call, const std::function<void(Reply)>& reply) { runtime().command(call, reply); }

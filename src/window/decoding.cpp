@@ -194,6 +194,8 @@ Decoded<const Json*> argument_value(const shell::CommandCall& call, const std::s
   if (std::holds_alternative<std::vector<std::uint8_t>>(call.arguments))
     return std::unexpected("command " + call.name + " expected a value for key " + key +
                            " but the IPC call used a bytes payload");
+  if (const auto* unreadable = std::get_if<shell::UnreadableArguments>(&call.arguments))
+    return std::unexpected(unreadable->reason);
   const auto& object = std::get<Json>(call.arguments);
   if (object.is_object()) {
     if (auto it = object.find(key); it != object.end()) return &*it;

@@ -1,17 +1,21 @@
 // The command bridge's page side, loaded into WebKit's web process. In every frame it defines
-// window.__voomiInvoke(name, args) -> Promise; each call travels to the program with the address
-// of the frame that made it, as the engine knows it: a page cannot claim another origin.
+// window.__voomiInvoke(name, args) -> Promise (page_side.js). Each call travels to the program
+// with what the engine knows of the document that made it: its address, its security origin, and
+// whether that document is still there. A page cannot claim another document or origin.
 
 #include <webkit2/webkit-web-extension.h>
 
+#include <string>
+
+#include "page_side.hpp"  // kPageSide: page_side.js
 #include "protocol.hpp"
 
 namespace {
 
 using namespace shell::gtk::bridge;
 
-// Kept by the native function of one frame's global object.
-struct FrameTarget {
+// Kept by the native function of one document's global object.
+struct DocumentTarget {
   GWeakRef page;
   GWeakRef frame;
 };
@@ -21,36 +25,54 @@ struct PendingCall {
   JSCValue* reject;
 };
 
-constexpr const char* kPageSide = R"js((function (post) {
-  var stringify = JSON.stringify;
-  var parse = JSON.parse;
-  var PromiseType = Promise;
-  function invoke(name, args) {
-    return new PromiseType(function (resolve, reject) {
-      var payload;
-      try {
-        if (args instanceof ArrayBuffer) payload = new Uint8Array(args);
-        else if (ArrayBuffer.isView(args)) payload = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-        else payload = stringify(args === undefined ? {} : args);
-        if (payload === undefined) payload = "null";
-      } catch (error) {
-        reject(String(error));
-        return;
-      }
-      post(String(name), payload, function (json) { resolve(parse(json)); }, reject);
-    });
-  }
-  Object.defineProperty(window, "__voomiInvoke", { value: invoke, writable: false, configurable: false });
-}))js";
+// The origin is read in a script world of the bridge's own: the page's scripts cannot reach its
+// objects, so what it answers is the engine's own view of the document.
+WebKitScriptWorld* bridge_world() {
+  static WebKitScriptWorld* world = webkit_script_world_new_with_name("voomi-bridge");
+  return world;
+}
 
-void settle(PendingCall* call, bool ok, const char* text) {
+std::string security_origin(WebKitFrame* frame) {
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, bridge_world());
+  if (!context) return {};
+  std::string origin;
+  JSCValue* value = jsc_context_evaluate(context, "self.origin", -1);
+  if (value && jsc_value_is_string(value)) {
+    gchar* text = jsc_value_to_string(value);
+    origin = text ? text : "";
+    g_free(text);
+  }
+  jsc_context_clear_exception(context);
+  if (value) g_object_unref(value);
+  g_object_unref(context);
+  return origin;
+}
+
+// True when the call runs in the document whose function was called (JavaScriptCore reports the
+// function's own context as the current one) and that document is still its frame's: a function
+// kept after its frame moved on belongs to a document that has gone.
+bool is_current_document(WebKitFrame* frame) {
+  JSCContext* running = jsc_context_get_current();
+  JSCContext* document = webkit_frame_get_js_context_for_script_world(frame, webkit_script_world_get_default());
+  bool current = running && running == document;
+  if (document) g_object_unref(document);
+  return current;
+}
+
+void settle(PendingCall* call, bool ok, const char* text, gsize length) {
   JSCValue* target = ok ? call->resolve : call->reject;
-  JSCValue* result = jsc_value_function_call(target, G_TYPE_STRING, text, G_TYPE_NONE);
+  GBytes* bytes = g_bytes_new(text, length);
+  JSCValue* value = jsc_value_new_string_from_bytes(jsc_value_get_context(target), bytes);
+  g_bytes_unref(bytes);
+  JSCValue* result = jsc_value_function_call(target, JSC_TYPE_VALUE, value, G_TYPE_NONE);
   if (result) g_object_unref(result);
+  g_object_unref(value);
   g_object_unref(call->resolve);
   g_object_unref(call->reject);
   delete call;
 }
+
+void settle(PendingCall* call, bool ok, const char* text) { settle(call, ok, text, strlen(text)); }
 
 void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   auto* call = static_cast<PendingCall*>(data);
@@ -64,57 +86,68 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   GVariant* parameters = webkit_user_message_get_parameters(reply);
   if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(kReplyType))) {
     gboolean ok = FALSE;
-    const gchar* text = nullptr;
-    g_variant_get(parameters, "(b&s)", &ok, &text);
-    settle(call, ok, text);
+    GVariant* text = nullptr;
+    g_variant_get(parameters, "(b@ay)", &ok, &text);
+    gsize length = 0;
+    const auto* bytes = static_cast<const char*>(g_variant_get_fixed_array(text, &length, 1));
+    settle(call, ok, bytes ? bytes : "", bytes ? length : 0);
+    g_variant_unref(text);
   } else {
     settle(call, false, "malformed reply");
   }
   g_object_unref(reply);
 }
 
-// post(name, payload, resolve, reject), called by the page side above.
-void post(GPtrArray* args, gpointer data) {
-  auto* target = static_cast<FrameTarget*>(data);
-  if (args->len != 4) return;
-  auto* name = static_cast<JSCValue*>(g_ptr_array_index(args, 0));
-  auto* payload = static_cast<JSCValue*>(g_ptr_array_index(args, 1));
-  auto* resolve = static_cast<JSCValue*>(g_ptr_array_index(args, 2));
-  auto* reject = static_cast<JSCValue*>(g_ptr_array_index(args, 3));
+GVariant* bytes_of_string(JSCValue* value) {
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  GVariant* variant = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
+  g_bytes_unref(bytes);
+  return variant;
+}
 
-  auto* call = new PendingCall{JSC_VALUE(g_object_ref(resolve)), JSC_VALUE(g_object_ref(reject))};
+GVariant* bytes_of_typed_array(JSCValue* value) {
+  gsize length = 0;
+  gpointer bytes = jsc_value_typed_array_get_data(value, &length);
+  return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, bytes, length, 1);
+}
+
+// post(name, name is text, raw, payload, resolve, reject), called by page_side.js.
+void post(GPtrArray* args, gpointer data) {
+  auto* target = static_cast<DocumentTarget*>(data);
+  if (args->len != 6) return;
+  auto arg = [&](guint i) { return static_cast<JSCValue*>(g_ptr_array_index(args, i)); };
+  JSCValue* payload = arg(3);
+  auto* call = new PendingCall{JSC_VALUE(g_object_ref(arg(4))), JSC_VALUE(g_object_ref(arg(5)))};
+
   auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(&target->page));
-  auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&target->frame));
-  if (!page || !frame) {
-    if (page) g_object_unref(page);
-    if (frame) g_object_unref(frame);
+  if (!page) {
     settle(call, false, "the page is gone");
     return;
   }
-
-  GVariant* body = nullptr;
-  if (jsc_value_is_typed_array(payload)) {
-    gsize length = 0;
-    gpointer bytes = jsc_value_typed_array_get_data(payload, &length);
-    body = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, bytes, length, 1);
-  } else {
-    gchar* json = jsc_value_to_string(payload);
-    body = g_variant_new_string(json);
-    g_free(json);
+  // A document whose frame was removed, or that its frame has left, goes to the program as gone:
+  // its call is refused there like any other that the grant does not admit.
+  auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&target->frame));
+  const bool current = frame && is_current_document(frame);
+  std::string address;
+  std::string origin;
+  if (current) {
+    const gchar* uri = webkit_frame_get_uri(frame);
+    address = uri ? uri : "";
+    origin = security_origin(frame);
   }
-  gchar* call_name = jsc_value_to_string(name);
-  const gchar* address = webkit_frame_get_uri(frame);
-  GVariant* parameters =
-      g_variant_new(kCallType, call_name, body, address ? address : "", webkit_frame_is_main_frame(frame));
-  g_free(call_name);
+  if (frame) g_object_unref(frame);
+
+  const bool raw = jsc_value_to_boolean(arg(2)) && jsc_value_is_typed_array(payload);
+  GVariant* parameters = g_variant_new("(@ayb@ay@ayssb)", bytes_of_string(arg(0)), jsc_value_to_boolean(arg(1)),
+                                       raw, raw ? bytes_of_typed_array(payload) : bytes_of_string(payload),
+                                       address.c_str(), origin.c_str(), current);
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(kCallMessage, parameters), nullptr, on_reply,
                                        call);
-  g_object_unref(frame);
   g_object_unref(page);
 }
 
 void free_target(gpointer data) {
-  auto* target = static_cast<FrameTarget*>(data);
+  auto* target = static_cast<DocumentTarget*>(data);
   g_weak_ref_clear(&target->page);
   g_weak_ref_clear(&target->frame);
   delete target;
@@ -122,7 +155,7 @@ void free_target(gpointer data) {
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  auto* target = new FrameTarget;
+  auto* target = new DocumentTarget;
   g_weak_ref_init(&target->page, page);
   g_weak_ref_init(&target->frame, frame);
   JSCValue* native =
@@ -132,14 +165,28 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     JSCValue* done = jsc_value_function_call(install, JSC_TYPE_VALUE, native, G_TYPE_NONE);
     if (done) g_object_unref(done);
   }
+  jsc_context_clear_exception(context);
   if (install) g_object_unref(install);
   g_object_unref(native);
   g_object_unref(context);
 }
 
+// A server may answer with a redirect to a local file; the engine ends the whole web process when
+// a web page's load goes there. Such a redirect is refused here, before it is followed.
+gboolean on_send_request(WebKitWebPage*, WebKitURIRequest* request, WebKitURIResponse* redirected, gpointer) {
+  if (!redirected) return FALSE;
+  const gchar* uri = webkit_uri_request_get_uri(request);
+  return uri && g_ascii_strncasecmp(uri, "file:", 5) == 0 ? TRUE : FALSE;
+}
+
+void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+  g_signal_connect(page, "send-request", G_CALLBACK(on_send_request), nullptr);
+}
+
 }  // namespace
 
-extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension*) {
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
                    nullptr);
+  g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
 }

@@ -76,7 +76,7 @@ TEST_F(Commands, BytesPayloadIsRefusedPerKey) {
   call.name = "schedule_notifications";
   call.arguments = std::vector<std::uint8_t>{1, 2, 3};
   call.window = call.webview = "main";
-  call.origin = {true, "app://localhost/index.html"};
+  call.origin = shell::testing::page_origin("app://localhost/index.html");
   EXPECT_EQ(error_of(st::call(call)),
             "invalid args `items` for command `schedule_notifications`: command schedule_notifications expected a "
             "value for key items but the IPC call used a bytes payload");

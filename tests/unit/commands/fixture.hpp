@@ -29,7 +29,7 @@ class ProgramTest : public ::testing::Test {
     call.arguments = shell::Json::parse(arguments);
     call.window = "main";
     call.webview = "main";
-    call.origin = {true, "app://localhost/index.html"};
+    call.origin = shell::testing::page_origin("app://localhost/index.html");
     return shell::testing::call(std::move(call));
   }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/grant.hpp"
+#include "url/url.hpp"
 
 namespace {
 
@@ -13,8 +14,11 @@ CommandCall call_from(const std::string& address, std::string command = "set_tra
   call.name = std::move(command);
   call.window = window;
   call.webview = window;
-  call.origin.local = address == "local";
-  call.origin.url = call.origin.local ? "app://localhost/index.html" : address;
+  // The security origin an engine gives the document at that address.
+  auto parsed = url::parse(address);
+  call.origin = address == "local"
+                    ? shell::detail::call_origin("app://localhost/index.html", "app://localhost", true)
+                    : shell::detail::call_origin(address, parsed ? parsed->origin() : "null", true);
   return call;
 }
 
@@ -71,6 +75,54 @@ TEST(Admission, LocalVariantCarriesItsPort) {
                                                        {"https://localhost:47444/app", "open_url", "main", false},
                                                        {"http://localhost:47444/app", "open_url", "main", true},
                                                    });
+}
+
+// What the engine says of the calling document counts, not only its address: a sandboxed
+// document has an opaque origin, a document whose origin is not its address's own (about:blank,
+// srcdoc, blob:) speaks for no address, and a document that has gone speaks for nothing.
+TEST(Admission, TheDocumentsOwnOriginAndPresence) {
+  const auto grant = voomi::app::make_grant("voomi.app");
+  struct DocumentCase {
+    const char* what;
+    const char* url;
+    const char* security_origin;
+    bool current;
+    bool admitted;
+  };
+  const DocumentCase cases[] = {
+      {"an app page", "https://voomi.app/app", "https://voomi.app", true, true},
+      {"after pushState in the same origin", "https://voomi.app/app/week", "https://voomi.app", true, true},
+      {"the startup page", "app://localhost/index.html", "app://localhost", true, true},
+      {"a sandboxed app page", "https://voomi.app/app", "null", true, false},
+      {"a sandboxed startup page", "app://localhost/index.html", "null", true, false},
+      {"no origin reported", "https://voomi.app/app", "", true, false},
+      {"a document that has gone", "https://voomi.app/app", "https://voomi.app", false, false},
+      {"the startup page, gone", "app://localhost/index.html", "app://localhost", false, false},
+      {"about:blank of an app page", "about:blank", "https://voomi.app", true, false},
+      {"srcdoc of an app page", "about:srcdoc", "https://voomi.app", true, false},
+      {"a blob document of the app", "blob:https://voomi.app/3f2c", "https://voomi.app", true, false},
+      {"an address outside its origin", "https://voomi.app/app", "https://evil.example", true, false},
+      {"another origin at the local address", "app://localhost/index.html", "https://evil.example", true, false},
+  };
+  for (const auto& c : cases) {
+    auto call = call_from("local", "open_url");
+    call.origin = shell::detail::call_origin(c.url, c.security_origin, c.current);
+    EXPECT_EQ(shell::detail::admitted(grant, call), c.admitted) << c.what;
+  }
+  // A producer that says "local" without the local origin is not believed.
+  auto claimed = call_from("local", "open_url");
+  claimed.origin.security_origin = "https://evil.example";
+  EXPECT_FALSE(shell::detail::admitted(grant, claimed));
+}
+
+TEST(Admission, ANameThatIsNotTextIsRefused) {
+  const auto grant = voomi::app::make_grant("voomi.app");
+  auto call = call_from("local", "open_url");
+  EXPECT_TRUE(shell::detail::admitted(grant, call));
+  call.name_is_text = false;  // the page's name had a lone surrogate
+  EXPECT_FALSE(shell::detail::admitted(grant, call));
+  call = call_from("local", std::string("open_url\0ignored", 16));
+  EXPECT_FALSE(shell::detail::admitted(grant, call));
 }
 
 TEST(Admission, DenyWinsOverAllow) {

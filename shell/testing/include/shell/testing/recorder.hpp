@@ -108,6 +108,9 @@ void move_window(const std::string& label, Position position);
 void resize_window(const std::string& label, Size size);
 // The event loop ends: the Exit run event.
 void exit_loop();
+// Where a call from the current document at `url` comes from, as an engine would report it (the
+// security origin that of the address; the local origin's for the program's own pages).
+CallOrigin page_origin(const std::string& url);
 // A page's call; `reply` sees every reply the shell gives (there must be exactly one).
 void call_counting(const CommandCall& call, const std::function<void(Reply)>& reply);
 Reply call(CommandCall call);
