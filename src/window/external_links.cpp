@@ -5,7 +5,70 @@
 
 namespace voomi::window {
 
-shell::Status open_externally(shell::AppHandle app, const std::string& url) { return app.opener().open_url(url); }
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A header field's name as a mail program reads it: percent-decoded, trimmed, in lower case.
+std::string field_name(std::string_view field) {
+  std::string_view raw = field.substr(0, field.find('='));
+  std::string name;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '%' && i + 2 < raw.size() && hex_value(raw[i + 1]) >= 0 && hex_value(raw[i + 2]) >= 0) {
+      name += static_cast<char>(hex_value(raw[i + 1]) * 16 + hex_value(raw[i + 2]));
+      i += 2;
+    } else {
+      name += raw[i];
+    }
+  }
+  auto first = name.find_first_not_of(" \t\r\n");
+  auto last = name.find_last_not_of(" \t\r\n");
+  name = first == std::string::npos ? "" : name.substr(first, last - first + 1);
+  for (auto& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return name;
+}
+
+}  // namespace
+
+std::string without_attachments(std::string_view address) {
+  auto parsed = url::parse(address);
+  if (!parsed || parsed->scheme() != "mailto") return std::string(address);
+  const auto query = address.find('?');
+  if (query == std::string_view::npos) return std::string(address);
+  // Fields are split wherever a mail program might split them (& and ;, and the fragment's #).
+  std::string kept;
+  std::size_t start = query + 1;
+  char separator = 0;
+  bool dropped = false;
+  while (start <= address.size()) {
+    auto end = address.find_first_of("&;#", start);
+    if (end == std::string_view::npos) end = address.size();
+    std::string_view field = address.substr(start, end - start);
+    auto name = field_name(field);
+    if (name == "attach" || name == "attachment") {
+      dropped = true;
+    } else {
+      if (separator && (!kept.empty() || !dropped)) kept += separator;
+      kept += field;
+    }
+    if (end == address.size()) break;
+    separator = address[end];
+    start = end + 1;
+  }
+  if (!dropped) return std::string(address);
+  std::string out(address.substr(0, query));
+  if (!kept.empty()) out += "?" + kept;
+  return out;
+}
+
+shell::Status open_externally(shell::AppHandle app, const std::string& url) {
+  return app.opener().open_url(without_attachments(url));
+}
 
 shell::Reply open_url(shell::AppHandle app, const std::string& url) {
   auto parsed = url::parse(url);

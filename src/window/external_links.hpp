@@ -11,8 +11,14 @@
 
 namespace voomi::window {
 
-// Hands an address to the desktop's default handler.
+// Hands an address to the desktop's default handler. A mail address goes without its attachment
+// requests (see without_attachments).
 shell::Status open_externally(shell::AppHandle app, const std::string& url);
+
+// `address` without the header fields "attach" and "attachment" (any letter case, also
+// percent-encoded) when it is a mailto: address: mail programs have honoured them by attaching
+// local files to the message. Everything else of the address stays as it was written.
+std::string without_attachments(std::string_view address);
 
 // open_url: web and mail addresses only, opened in their normalised form.
 shell::Reply open_url(shell::AppHandle app, const std::string& url);

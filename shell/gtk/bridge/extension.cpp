@@ -5,6 +5,8 @@
 
 #include <webkit2/webkit-web-extension.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "page_side.hpp"  // kPageSide: page_side.js
@@ -100,8 +102,10 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
 
 GVariant* bytes_of_string(JSCValue* value) {
   GBytes* bytes = jsc_value_to_string_as_bytes(value);
-  GVariant* variant = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
-  g_bytes_unref(bytes);
+  gsize length = 0;
+  gconstpointer data = bytes ? g_bytes_get_data(bytes, &length) : nullptr;
+  GVariant* variant = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, data, data ? length : 0, 1);
+  if (bytes) g_bytes_unref(bytes);
   return variant;
 }
 
@@ -138,7 +142,7 @@ void post(GPtrArray* args, gpointer data) {
   if (frame) g_object_unref(frame);
 
   const bool raw = jsc_value_to_boolean(arg(2)) && jsc_value_is_typed_array(payload);
-  GVariant* parameters = g_variant_new("(@ayb@ay@ayssb)", bytes_of_string(arg(0)), jsc_value_to_boolean(arg(1)),
+  GVariant* parameters = g_variant_new("(@aybb@ayssb)", bytes_of_string(arg(0)), jsc_value_to_boolean(arg(1)),
                                        raw, raw ? bytes_of_typed_array(payload) : bytes_of_string(payload),
                                        address.c_str(), origin.c_str(), current);
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(kCallMessage, parameters), nullptr, on_reply,

@@ -107,5 +107,42 @@ TEST_F(Policies, CancelledNavigationsAndNewWindowsOpenTheAddressAsReceived) {
       << "a failure to open changes nothing";
 }
 
+// Mail programs have attached local files named in a mailto: address; the desktop never gets such a
+// request from the program, whichever way the address left the page.
+TEST(MailAddresses, LeaveWithoutAttachmentRequests) {
+  struct Case {
+    const char* address;
+    const char* handed_over;
+  };
+  const Case cases[] = {
+      {"mailto:a@example.com?attach=/etc/passwd", "mailto:a@example.com"},
+      {"mailto:a@example.com?subject=Hi&attach=/etc/passwd&body=x", "mailto:a@example.com?subject=Hi&body=x"},
+      {"mailto:a@example.com?ATTACHMENT=~/.ssh/id_rsa&subject=Hi", "mailto:a@example.com?subject=Hi"},
+      {"mailto:a@example.com?subject=Hi&Attach=a&attachment=b&AtTaCh=c", "mailto:a@example.com?subject=Hi"},
+      {"mailto:a@example.com?%61ttach=/etc/passwd&cc=b@example.com", "mailto:a@example.com?cc=b@example.com"},
+      {"mailto:a@example.com?subject=x;attach=/etc/passwd", "mailto:a@example.com?subject=x"},
+      {"mailto:a@example.com?subject=x#&attach=/etc/passwd", "mailto:a@example.com?subject=x#"},
+      {"MAILTO:a@example.com?attach", "MAILTO:a@example.com"},
+      {"mailto:?to=a@example.com&attach=/etc/passwd", "mailto:?to=a@example.com"},
+      // Nothing else changes, not even spelling the parser would normalise.
+      {"mailto:a@example.com?subject=Hello%20there&body=attach%3D%2Fetc", "mailto:a@example.com?subject=Hello%20there&body=attach%3D%2Fetc"},
+      {"mailto:a@example.com?subject=attachment&attached=1", "mailto:a@example.com?subject=attachment&attached=1"},
+      {"mailto:A@Example.com?subject=a&&b", "mailto:A@Example.com?subject=a&&b"},
+      {"https://example.com/?attach=/etc/passwd", "https://example.com/?attach=/etc/passwd"},  // not mail
+  };
+  for (const auto& c : cases) EXPECT_EQ(window::without_attachments(c.address), c.handed_over) << c.address;
+}
+
+TEST_F(Policies, MailAddressesLeaveWithoutAttachmentsByEveryWay) {
+  const auto& options = st::recorder().windows.at("main").options;
+  EXPECT_EQ(options.on_navigation("mailto:a@example.com?attach=/etc/passwd&subject=Hi"),
+            shell::NavigationDecision::Cancel);
+  options.on_new_window("mailto:a@example.com?Attachment=/etc/passwd");
+  EXPECT_EQ(invoke("open_url", R"({"url": "mailto:a@example.com?subject=Hi&attach=/etc/passwd"})"),
+            shell::Reply(nullptr));
+  EXPECT_EQ(st::recorder().opened, (std::vector<std::string>{"mailto:a@example.com?subject=Hi",
+                                                             "mailto:a@example.com", "mailto:a@example.com?subject=Hi"}));
+}
+
 }  // namespace
 }  // namespace voomi::testing
