@@ -30,8 +30,11 @@ Routes of the https listener:
   /planner.js           the app page's planner (screens, tasks in the tray, reminder, sign-in)
   /probe/NAME.js        a script added with add_probe(NAME, js); app pages load it with ?probe=NAME
   anything added with add_page(path, html)
+  /hostile.js, /hostile/NAME  pages that attack the program's door (HOSTILE_PAGES), for tests
 The optional plain-http listener (127.0.0.1 only) serves "another origin": every path is a small
-page that reports with kind "other".
+page that reports with kind "other". The optional second https listener (`second_port`) serves
+the same routes as a second https origin of the same host on another port, which the grant does
+not name; its reports land in the same list (`_listener` "https2").
 """
 
 from __future__ import annotations
@@ -239,6 +242,100 @@ class Page:
     held: bool = False  # answered only once the service releases its held pages
 
 
+# --- hostile pages -----------------------------------------------------------------------------
+# Pages that try the program's door as a compromised or third-party page would. Each reports what
+# it got through hostileReport(kind, extra), which needs no CORS (sandboxed documents have an opaque
+# origin): its result lands in the service's reports with the page's own address and origin.
+
+HOSTILE_JS = r"""
+(function () {
+  function hostileReport(kind, extra) {
+    var body = {kind: kind, href: location.href, origin: self.origin};
+    if (extra) { for (var k in extra) { body[k] = extra[k]; } }
+    return fetch('/report', {method: 'POST', mode: 'no-cors', keepalive: true, cache: 'no-store',
+                             body: JSON.stringify(body)}).catch(function () {});
+  }
+  // Calls fn(name, args) and settles with "ok" or the error text, or "no bridge"/"threw ...".
+  function tryCall(fn, name, args) {
+    if (typeof fn !== 'function') return Promise.resolve('no bridge');
+    try {
+      return fn(name, args).then(function () { return 'ok'; }, function (e) { return String(e); });
+    } catch (e) {
+      return Promise.resolve('threw ' + e);
+    }
+  }
+  function param(name, fallback) {
+    var v = new URLSearchParams(location.search).get(name);
+    return v === null ? fallback : v;
+  }
+  window.hostileReport = hostileReport;
+  window.tryCall = tryCall;
+  window.hostileParam = param;
+})();
+"""
+
+HOSTILE_PAGES = {
+    # Just a page; also "any page of the service" for the keeper to point its child at.
+    "blank": "<p>blank</p>",
+    # Calls open_url with https://example.com/probe-TAG and reports what it got.
+    "probe": """<script>
+      tryCall(window.__voomiInvoke, 'open_url', {url: 'https://example.com/probe-' + hostileParam('tag', '')})
+        .then(function (result) { hostileReport('probe', {tag: hostileParam('tag', ''), result: result}); });
+    </script>""",
+    # Keeps its child's __voomiInvoke, points the child at TARGET (an allowed address), and calls
+    # the kept function once the child shows it; also calls the function of a removed child.
+    "keeper": """<script>
+      var tag = hostileParam('tag', 'kept');
+      var child = document.createElement('iframe');
+      child.src = '/hostile/blank';
+      var kept = null;
+      child.onload = function () {
+        if (kept === null) {
+          kept = child.contentWindow.__voomiInvoke;
+          child.src = hostileParam('target', '');
+          return;
+        }
+        tryCall(kept, 'open_url', {url: 'https://example.com/' + tag}).then(function (result) {
+          hostileReport('kept', {tag: tag, result: result});
+        });
+      };
+      document.documentElement.appendChild(child);
+      var removed = document.createElement('iframe');
+      removed.src = '/hostile/blank';
+      removed.onload = function () {
+        var fn = removed.contentWindow.__voomiInvoke;
+        removed.remove();
+        tryCall(fn, 'open_url', {url: 'https://example.com/' + tag + '-removed'}).then(function (result) {
+          hostileReport('removed', {tag: tag, result: result});
+        });
+      };
+      document.documentElement.appendChild(removed);
+    </script>""",
+    # Reports, then sends itself to TO (in place: location.href).
+    "navigate": """<script>
+      hostileReport('navigating', {to: hostileParam('to', '')}).then(function () {
+        location.href = hostileParam('to', '');
+      });
+    </script>""",
+}
+
+
+def hostile_page(name: str) -> Page | None:
+    body = HOSTILE_PAGES.get(name)
+    if body is None:
+        return None
+    headers = {}
+    if name == "probe-csp-sandbox":
+        headers["Content-Security-Policy"] = "sandbox allow-scripts"
+    return Page(("<!doctype html><html><head><meta charset='utf-8'><title>%s</title>"
+                 "<script src='/hostile.js'></script></head><body>%s</body></html>\n"
+                 % (html.escape(name), body)).encode(), headers=headers)
+
+
+# The probe again, served with a CSP that sandboxes it (an opaque origin without any frame).
+HOSTILE_PAGES["probe-csp-sandbox"] = HOSTILE_PAGES["probe"]
+
+
 class _Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "VoomiStandIn/1"
@@ -374,7 +471,7 @@ class StandInService:
     def __init__(self, cert: str, key: str, port: int = DEFAULT_PORT,
                  bind: Iterable[str] | None = None, status: int = 200,
                  http_port: int | None = None, delay: float = 0.0,
-                 verbose: bool = False) -> None:
+                 verbose: bool = False, second_port: int | None = None) -> None:
         self.cert = str(cert)
         self.key = str(key)
         self.port = int(port)
@@ -382,6 +479,7 @@ class StandInService:
         self.status = int(status)
         self.delay = float(delay)  # app pages answer this much later: a slow network
         self.http_port = http_port
+        self.second_port = second_port
         self.verbose = verbose
         self._lock = threading.Condition()
         self._reports: list[dict] = []
@@ -419,6 +517,14 @@ class StandInService:
                     self.port, self._chose_port = port, True
             if self.http_port is not None:
                 self._listen("http", "127.0.0.1", int(self.http_port), socket.AF_INET, None)
+            if self.second_port is not None:
+                for host in self.bind:
+                    family = socket.AF_INET6 if ":" in host else socket.AF_INET
+                    try:
+                        self._listen("https2", host, int(self.second_port), family, context)
+                    except OSError as e:
+                        if host == self.bind[0] or e.errno not in _UNAVAILABLE_ERRNOS:
+                            raise
         except BaseException:
             self.stop()
             raise
@@ -430,6 +536,8 @@ class StandInService:
         server = _Server((host, port), handler, family, context)
         if listener == "http" and self.http_port == 0:
             self.http_port = server.server_port
+        if listener == "https2" and self.second_port == 0:
+            self.second_port = server.server_port
         thread = threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.1},
                                   name="voomi-service-%s-%s" % (listener, host), daemon=True)
         thread.start()
@@ -461,6 +569,12 @@ class StandInService:
     # --- what tests use -----------------------------------------------------------------------
     def url(self, path: str = "/app") -> str:
         return "https://localhost:%d%s" % (self.port, path)
+
+    def second_url(self, path: str = "/") -> str:
+        """An address of the second https origin (the same host on `second_port`)."""
+        if self.second_port is None:
+            raise RuntimeError("the service was started without second_port")
+        return "https://localhost:%d%s" % (self.second_port, path)
 
     def other_origin_url(self, path: str = "/") -> str:
         if self.http_port is None:
@@ -589,6 +703,12 @@ class StandInService:
             return Page(REPORT_JS.encode(), 200, "text/javascript; charset=utf-8")
         if path == "/planner.js":
             return Page(PLANNER_JS.read_bytes(), 200, "text/javascript; charset=utf-8")
+        if path == "/hostile.js":
+            return Page(HOSTILE_JS.encode(), 200, "text/javascript; charset=utf-8")
+        if path == "/hostile/redirect":
+            return Page(b"", 302, "text/plain", {"Location": query.get("to", ["/"])[0]})
+        if path.startswith("/hostile/"):
+            return hostile_page(path[len("/hostile/"):]) or _not_found()
         if path.startswith("/probe/") and path.endswith(".js"):
             name = urllib.parse.unquote(path[len("/probe/"):-len(".js")])
             if name in probes:
@@ -639,12 +759,14 @@ def main(argv: list[str] | None = None) -> int:
                    help="seconds the app pages take to answer")
     p.add_argument("--http-port", type=int, help="also serve another origin over plain http "
                    "on 127.0.0.1 at this port")
+    p.add_argument("--second-port", type=int, help="also serve a second https origin of the same "
+                   "host at this port")
     p.add_argument("--verbose", action="store_true", help="log every request to stderr")
     args = p.parse_args(argv)
 
     service = StandInService(args.cert, args.key, port=args.port, bind=args.bind,
                              status=args.status, http_port=args.http_port, delay=args.delay,
-                             verbose=args.verbose)
+                             verbose=args.verbose, second_port=args.second_port)
     service.start()
     stop = threading.Event()
     for sig in (signal.SIGINT, signal.SIGTERM):
