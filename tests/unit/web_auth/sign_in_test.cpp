@@ -22,7 +22,7 @@ shell::Reply sign_in(const std::string& url) {
   call.arguments = shell::Json({{"url", url}});
   call.window = "main";
   call.webview = "main";
-  call.origin = {true, "app://localhost/index.html"};
+  call.origin = shell::testing::page_origin("app://localhost/index.html");
   return st::call(std::move(call));
 }
 
