@@ -311,11 +311,17 @@ HOSTILE_PAGES = {
       };
       document.documentElement.appendChild(removed);
     </script>""",
-    # Reports, then sends itself to TO (in place: location.href).
+    # Sends itself to TO (location.href), then calls the bridge and reports "navigated" with the
+    # reply: the call leaves the frame after its navigation, so its reply comes after the program
+    # has seen the navigation.
     "navigate": """<script>
-      hostileReport('navigating', {to: hostileParam('to', '')}).then(function () {
-        location.href = hostileParam('to', '');
-      });
+      var tag = hostileParam('tag', '');
+      location.href = hostileParam('to', '');
+      setTimeout(function () {
+        tryCall(window.__voomiInvoke, 'schedule_notifications', {items: []}).then(function (result) {
+          hostileReport('navigated', {tag: tag, result: result});
+        });
+      }, 100);
     </script>""",
 }
 

@@ -5,7 +5,6 @@
 
 #include <webkit2/webkit-web-extension.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -27,27 +26,35 @@ struct PendingCall {
   JSCValue* reject;
 };
 
-// The origin is read in a script world of the bridge's own: the page's scripts cannot reach its
-// objects, so what it answers is the engine's own view of the document.
+// The document's address and origin are read in a script world of the bridge's own: the page's
+// scripts cannot reach its objects, so what it answers is the engine's own view of the document.
+// (The frame's address is not the document's: it turns to a failed load's address.)
 WebKitScriptWorld* bridge_world() {
   static WebKitScriptWorld* world = webkit_script_world_new_with_name("voomi-bridge");
   return world;
 }
 
-std::string security_origin(WebKitFrame* frame) {
+struct DocumentFacts {
+  std::string address;
+  std::string origin;
+};
+
+DocumentFacts document_facts(WebKitFrame* frame) {
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, bridge_world());
   if (!context) return {};
-  std::string origin;
-  JSCValue* value = jsc_context_evaluate(context, "self.origin", -1);
+  DocumentFacts facts;
+  JSCValue* value = jsc_context_evaluate(context, "self.origin + '\\n' + document.URL", -1);
   if (value && jsc_value_is_string(value)) {
     gchar* text = jsc_value_to_string(value);
-    origin = text ? text : "";
+    std::string both = text ? text : "";
     g_free(text);
+    auto newline = both.find('\n');
+    if (newline != std::string::npos) facts = {both.substr(newline + 1), both.substr(0, newline)};
   }
   jsc_context_clear_exception(context);
   if (value) g_object_unref(value);
   g_object_unref(context);
-  return origin;
+  return facts;
 }
 
 // True when the call runs in the document whose function was called (JavaScriptCore reports the
@@ -132,19 +139,13 @@ void post(GPtrArray* args, gpointer data) {
   // its call is refused there like any other that the grant does not admit.
   auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&target->frame));
   const bool current = frame && is_current_document(frame);
-  std::string address;
-  std::string origin;
-  if (current) {
-    const gchar* uri = webkit_frame_get_uri(frame);
-    address = uri ? uri : "";
-    origin = security_origin(frame);
-  }
+  DocumentFacts document = current ? document_facts(frame) : DocumentFacts{};
   if (frame) g_object_unref(frame);
 
   const bool raw = jsc_value_to_boolean(arg(2)) && jsc_value_is_typed_array(payload);
   GVariant* parameters = g_variant_new("(@aybb@ayssb)", bytes_of_string(arg(0)), jsc_value_to_boolean(arg(1)),
                                        raw, raw ? bytes_of_typed_array(payload) : bytes_of_string(payload),
-                                       address.c_str(), origin.c_str(), current);
+                                       document.address.c_str(), document.origin.c_str(), current);
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(kCallMessage, parameters), nullptr, on_reply,
                                        call);
   g_object_unref(page);
@@ -175,22 +176,9 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   g_object_unref(context);
 }
 
-// A server may answer with a redirect to a local file; the engine ends the whole web process when
-// a web page's load goes there. Such a redirect is refused here, before it is followed.
-gboolean on_send_request(WebKitWebPage*, WebKitURIRequest* request, WebKitURIResponse* redirected, gpointer) {
-  if (!redirected) return FALSE;
-  const gchar* uri = webkit_uri_request_get_uri(request);
-  return uri && g_ascii_strncasecmp(uri, "file:", 5) == 0 ? TRUE : FALSE;
-}
-
-void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
-  g_signal_connect(page, "send-request", G_CALLBACK(on_send_request), nullptr);
-}
-
 }  // namespace
 
-extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension*) {
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
                    nullptr);
-  g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
 }
