@@ -2,7 +2,8 @@
 // admission, dispatch, decoding and the bodies, on the in-memory shell.
 //
 // Input: the command name, a newline, then the arguments as JSON text (used as a raw byte payload
-// when it is not JSON). Every call must get exactly one reply, and a refused call changes nothing.
+// when it is not JSON); the input's length picks the calling document. Every call must get exactly
+// one reply, a refused call changes nothing, and only the startup page is admitted.
 
 #include <cstdint>
 #include <cstdlib>
@@ -49,10 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     call.arguments = std::move(json);
   }
-  // Alternate between the startup page and a page of another site.
-  const bool local = size % 2 == 0;
+  // The call comes from the startup page, a page of another site, the startup page after it has
+  // gone (a function kept by another document), or a sandboxed startup page (an opaque origin).
+  enum Source { kStartupPage, kOtherSite, kGoneDocument, kOpaqueOrigin };
+  const auto source = static_cast<Source>(size % 4);
   call.window = call.webview = "main";
-  call.origin = st::page_origin(local ? "app://localhost/index.html" : "https://example.com/app");
+  call.origin = st::page_origin(source == kOtherSite ? "https://example.com/app" : "app://localhost/index.html");
+  if (source == kGoneDocument) call.origin.current = false;
+  if (source == kOpaqueOrigin) call.origin.security_origin = "null";
+  const bool local = source == kStartupPage;
 
   const auto pending = store->pending();
   const auto opened = recorder.opened.size();
@@ -72,7 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (recorder.log[i].starts_with("tray.") || recorder.log[i].starts_with("window."))
         fault("a failed call changed a window or the tray");
   }
-  if (!local && reply) fault("a call from another site was admitted");
+  if (!local && reply) fault("a call from another site, a gone document or an opaque origin was admitted");
+  if ((source == kGoneDocument || source == kOpaqueOrigin) && reply.error() != "Command " + call.name + " not allowed by ACL")
+    fault("a call from a gone document or an opaque origin got past admission");
   // Keep the record small across millions of runs.
   if (recorder.log.size() > 10000) recorder.log.clear();
   if (recorder.opened.size() > 10000) recorder.opened.clear();
