@@ -65,7 +65,8 @@ struct Parts {
 
   bool is_file() const { return scheme == "file"; }
 
-  bool path_has_one_segment() const { return !path.empty() && path.find('/', 1) == std::string::npos; }
+  // Looks back over the last segment only, so that a run of ".." stays linear.
+  bool path_has_one_segment() const { return !path.empty() && path.rfind('/') == 0; }
 
   void shorten_path() {
     if (is_file() && path_has_one_segment() && is_normalized_windows_drive_letter(std::string_view(path).substr(1))) {
@@ -227,6 +228,23 @@ enum class State : std::uint8_t {
 };
 
 }  // namespace
+
+// What each byte does in a path segment: copied, percent-encoded, or the segment's end ('/', '?',
+// '#', and '\\' in special URLs).
+namespace path_bytes {
+enum Kind : std::uint8_t { kCopy, kEncode, kEnd };
+constexpr std::array<Kind, 256> build(bool special) {
+  std::array<Kind, 256> table{};
+  for (unsigned i = 0; i < 256; ++i) {
+    const auto c = static_cast<unsigned char>(i);
+    table[i] = in_set(c, EncodeSet::Path) ? kEncode : kCopy;
+    if (c == '/' || c == '?' || c == '#' || (special && c == '\\')) table[i] = kEnd;
+  }
+  return table;
+}
+inline constexpr std::array<Kind, 256> special = build(true);
+inline constexpr std::array<Kind, 256> other = build(false);
+}  // namespace path_bytes
 
 // One parse: the input, the position in it, the state, and the parts being filled. Each state is
 // a method that reads from the position, fills parts, and names the next state and position.
@@ -584,34 +602,54 @@ void Machine::path_start() {
 }
 
 void Machine::path() {
-  // One segment per visit: encode it onto the path, then undo it if it was "." or "..".
-  std::size_t q = p_;
-  while (q < n_ && !is_slash(s_[q]) && s_[q] != '?' && s_[q] != '#') ++q;
-  const int after = at(q);
-  const bool slash = is_slash(after);
-  const std::size_t segment_start = u_.path.size();
-  const bool path_was_empty = u_.path.empty();
-  u_.path.push_back('/');
-  append_percent_encoded(u_.path, s_.substr(p_, q - p_), EncodeSet::Path);
-  const std::string_view segment = std::string_view(u_.path).substr(segment_start + 1);
-  if (is_double_dot(segment)) {
-    u_.path.resize(segment_start);
-    u_.shorten_path();
-    if (!slash) u_.path.push_back('/');  // "/a/.." is "/", not ""
-  } else if (is_single_dot(segment)) {
-    u_.path.resize(segment_start);
-    if (!slash) u_.path.push_back('/');
-  } else if (u_.is_file() && path_was_empty && is_windows_drive_letter(segment)) {
-    u_.path[segment_start + 2] = ':';  // file:///C|/ is file:///C:/
-  }
-  if (after == '?') {
-    start_query(q);
-  } else if (after == '#') {
-    start_fragment(q);
-  } else if (slash) {
-    go(State::Path, q + 1);
-  } else {
-    go(State::Done, q);
+  // The rest of the path in one visit, a segment at a time: each is encoded onto the path as it is
+  // read, then undone if it was "." or ".." (which only a segment of at most six bytes can be).
+  std::string& path = u_.path;
+  const auto& bytes = u_.special ? path_bytes::special : path_bytes::other;
+  const bool file = u_.is_file();
+  std::size_t p = p_;
+  path.reserve(path.size() + (n_ - p) + 1);
+  while (true) {
+    const std::size_t segment_start = path.size();
+    const bool path_was_empty = path.empty();
+    path.push_back('/');
+    std::size_t q = p;
+    std::size_t run = p;  // start of the bytes not yet copied
+    for (; q < n_; ++q) {
+      const auto kind = bytes[static_cast<unsigned char>(s_[q])];
+      if (kind == path_bytes::kCopy) continue;
+      if (kind == path_bytes::kEnd) break;
+      path.append(s_.data() + run, q - run);
+      append_percent_encoded_byte(path, static_cast<unsigned char>(s_[q]));
+      run = q + 1;
+    }
+    path.append(s_.data() + run, q - run);
+    const int after = at(q);
+    const bool slash = is_slash(after);
+    if (path.size() - segment_start <= 7) {
+      const std::string_view segment = std::string_view(path).substr(segment_start + 1);
+      if (is_double_dot(segment)) {
+        path.resize(segment_start);
+        u_.shorten_path();
+        if (!slash) path.push_back('/');  // "/a/.." is "/", not ""
+      } else if (is_single_dot(segment)) {
+        path.resize(segment_start);
+        if (!slash) path.push_back('/');
+      } else if (file && path_was_empty && is_windows_drive_letter(segment)) {
+        path[segment_start + 2] = ':';  // file:///C|/ is file:///C:/
+      }
+    }
+    if (!slash) {
+      if (after == '?') {
+        start_query(q);
+      } else if (after == '#') {
+        start_fragment(q);
+      } else {
+        go(State::Done, q);
+      }
+      return;
+    }
+    p = q + 1;
   }
 }
 
