@@ -127,6 +127,15 @@ void BM_LongPath(benchmark::State& state) {
 }
 BENCHMARK(BM_LongPath)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->Complexity(benchmark::oN);
 
+// A path of ordinary segments, with nothing to undo: it should read about as fast as a query.
+void BM_LongPlainPath(benchmark::State& state) {
+  std::string input = "https://voomi.app";
+  for (int i = 0; input.size() < static_cast<std::size_t>(state.range(0)); ++i)
+    input += "/projects/" + std::to_string(i) + "/tasks%20list";
+  parse_repeatedly(state, input);
+}
+BENCHMARK(BM_LongPlainPath)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->Complexity(benchmark::oN);
+
 void BM_LongQuery(benchmark::State& state) {
   std::string input = "https://voomi.app/app?";
   while (input.size() < static_cast<std::size_t>(state.range(0))) input += "k=v%20w&x=\"y\"&";
@@ -142,6 +151,25 @@ void BM_LongCredentials(benchmark::State& state) {
   parse_repeatedly(state, input);
 }
 BENCHMARK(BM_LongCredentials)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->Complexity(benchmark::oN);
+
+// A host of many non-ASCII labels goes through UTS #46 label group by label group, not as one
+// string that the converter would rework once per label.
+void BM_ManyLabelsHost(benchmark::State& state) {
+  std::string input = "https://";
+  while (input.size() < static_cast<std::size_t>(state.range(0))) input += "b\xC3\xBC" "cher.";
+  input += "example/";
+  parse_repeatedly(state, input);
+}
+BENCHMARK(BM_ManyLabelsHost)->RangeMultiplier(2)->Range(1 << 10, 1 << 17)->Complexity(benchmark::oN);
+
+// One label of many non-ASCII code points (no length limit in the URL standard).
+void BM_LongLabelHost(benchmark::State& state) {
+  std::string input = "https://";
+  while (input.size() < static_cast<std::size_t>(state.range(0))) input += "b\xC3\xBC";
+  input += ".example/";
+  parse_repeatedly(state, input);
+}
+BENCHMARK(BM_LongLabelHost)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity(benchmark::oN);
 
 }  // namespace
 
