@@ -300,6 +300,7 @@ class Machine {
   void file_host();
   void path_start();
   void path();
+  void file_path();
   void opaque_path();
   void query();
   void fragment();
@@ -602,42 +603,85 @@ void Machine::path_start() {
 }
 
 void Machine::path() {
-  // The rest of the path in one visit, a segment at a time: each is encoded onto the path as it is
-  // read, then undone if it was "." or ".." (which only a segment of at most six bytes can be).
+  // The rest of the path in one pass, bytes copied in runs. A segment costs nothing more unless it
+  // is "." or ".." (read off the input: no byte of those is ever encoded), which is undone, or the
+  // path must be written differently there ('\\' in special URLs, the end). File paths also keep
+  // their drive letters, which their own loop looks after.
+  if (u_.is_file()) return file_path();
   std::string& path = u_.path;
   const auto& bytes = u_.special ? path_bytes::special : path_bytes::other;
-  const bool file = u_.is_file();
-  std::size_t p = p_;
-  path.reserve(path.size() + (n_ - p) + 1);
-  while (true) {
-    const std::size_t segment_start = path.size();
-    const bool path_was_empty = path.empty();
-    path.push_back('/');
-    std::size_t q = p;
-    std::size_t run = p;  // start of the bytes not yet copied
-    for (; q < n_; ++q) {
-      const auto kind = bytes[static_cast<unsigned char>(s_[q])];
-      if (kind == path_bytes::kCopy) continue;
-      if (kind == path_bytes::kEnd) break;
+  path.reserve(path.size() + (n_ - p_) + 1);
+  path.push_back('/');
+  std::size_t run = p_;      // the input bytes read but not yet copied start here
+  std::size_t segment = p_;  // the segment being read starts here in the input
+  for (std::size_t q = p_;; ++q) {
+    const auto kind = q < n_ ? bytes[static_cast<unsigned char>(s_[q])] : path_bytes::kEnd;
+    if (kind == path_bytes::kCopy) continue;
+    if (kind == path_bytes::kEncode) {
       path.append(s_.data() + run, q - run);
       append_percent_encoded_byte(path, static_cast<unsigned char>(s_[q]));
       run = q + 1;
+      continue;
     }
-    path.append(s_.data() + run, q - run);
+    const int after = at(q);
+    const std::size_t length = q - segment;
+    const bool may_be_dots = length != 0 && length <= 6 && (s_[segment] == '.' || s_[segment] == '%');
+    const std::string_view read = s_.substr(segment, length);
+    const bool double_dot = may_be_dots && is_double_dot(read);
+    const bool single_dot = may_be_dots && !double_dot && is_single_dot(read);
+    if (after == '/' && !double_dot && !single_dot) {  // an ordinary segment: its slash goes with the run
+      segment = q + 1;
+      continue;
+    }
+    const bool slash = is_slash(after);
+    if (double_dot || single_dot) {
+      path.append(s_.data() + run, segment - run);  // up to the segment's own slash, which goes
+      path.pop_back();
+      if (double_dot) u_.shorten_path();
+      if (!slash) path.push_back('/');  // "/a/.." is "/", not ""
+    } else {
+      path.append(s_.data() + run, q - run);
+    }
+    run = q + 1;
+    if (!slash) {
+      if (after == '?') {
+        start_query(q);
+      } else if (after == '#') {
+        start_fragment(q);
+      } else {
+        go(State::Done, q);
+      }
+      return;
+    }
+    path.push_back('/');
+    segment = q + 1;
+  }
+}
+
+void Machine::file_path() {
+  // One segment at a time: encode it onto the path, then undo it if it was "." or "..", or write a
+  // first segment "C|" as the drive letter "C:".
+  std::string& path = u_.path;
+  std::size_t p = p_;
+  while (true) {
+    std::size_t q = p;
+    while (q < n_ && !is_slash(s_[q]) && s_[q] != '?' && s_[q] != '#') ++q;
     const int after = at(q);
     const bool slash = is_slash(after);
-    if (path.size() - segment_start <= 7) {
-      const std::string_view segment = std::string_view(path).substr(segment_start + 1);
-      if (is_double_dot(segment)) {
-        path.resize(segment_start);
-        u_.shorten_path();
-        if (!slash) path.push_back('/');  // "/a/.." is "/", not ""
-      } else if (is_single_dot(segment)) {
-        path.resize(segment_start);
-        if (!slash) path.push_back('/');
-      } else if (file && path_was_empty && is_windows_drive_letter(segment)) {
-        path[segment_start + 2] = ':';  // file:///C|/ is file:///C:/
-      }
+    const std::size_t segment_start = path.size();
+    const bool path_was_empty = path.empty();
+    path.push_back('/');
+    append_percent_encoded(path, s_.substr(p, q - p), EncodeSet::Path);
+    const std::string_view segment = std::string_view(path).substr(segment_start + 1);
+    if (is_double_dot(segment)) {
+      path.resize(segment_start);
+      u_.shorten_path();
+      if (!slash) path.push_back('/');
+    } else if (is_single_dot(segment)) {
+      path.resize(segment_start);
+      if (!slash) path.push_back('/');
+    } else if (path_was_empty && is_windows_drive_letter(segment)) {
+      path[segment_start + 2] = ':';  // file:///C|/ is file:///C:/
     }
     if (!slash) {
       if (after == '?') {
