@@ -1,5 +1,7 @@
 #include "engine_origin.hpp"
 
+#include <string>
+
 #include "shell/window.hpp"
 #include "url/url.hpp"
 
@@ -13,10 +15,17 @@ bool address_belongs_to(const EngineOrigin& origin, const url::Url& address) {
   return origin.port == 0 ? !port.has_value() : port.has_value() && *port == origin.port;
 }
 
+std::string serialised(const EngineOrigin& origin) {
+  if (origin.scheme.empty() || origin.host.empty()) return "null";
+  return origin.scheme + "://" + origin.host + (origin.port == 0 ? "" : ":" + std::to_string(origin.port));
+}
+
 }  // namespace
 
 CallOrigin call_origin(const EngineOrigin& origin) {
   CallOrigin result;
+  result.security_origin = serialised(origin);
+  result.current = origin.current;
   if (origin.scheme.empty() || origin.host.empty()) return result;
   if (origin.scheme == kLocalScheme && origin.host == kLocalHost && origin.port == 0) {
     result.local = true;

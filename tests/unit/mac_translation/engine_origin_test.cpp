@@ -34,6 +34,14 @@ TEST(EngineOrigin, AnAddressOfAnotherOriginIsNotBelieved) {
   EXPECT_EQ(call_origin({"https", "voomi.app", 0, "about:blank"}).url, "");
 }
 
+TEST(EngineOrigin, TheSecurityOriginGoesAlongForAdmission) {
+  EXPECT_EQ(call_origin({"app", "localhost", 0, "app://localhost/index.html"}).security_origin, "app://localhost");
+  EXPECT_EQ(call_origin({"http", "localhost", 5173, "http://localhost:5173/"}).security_origin,
+            "http://localhost:5173");
+  EXPECT_EQ(call_origin({"", "", 0, "https://voomi.app/app"}).security_origin, "null");
+  EXPECT_TRUE(call_origin({"https", "voomi.app", 0, "https://voomi.app/"}).current);
+}
+
 TEST(EngineOrigin, TheLocalSchemeOnAnotherHostIsNotLocal) {
   EXPECT_FALSE(call_origin({"app", "elsewhere", 0, "app://elsewhere/"}).local);
 }

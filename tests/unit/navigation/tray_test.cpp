@@ -91,7 +91,7 @@ shell::Reply set_tray_from_page(const char* arguments) {
   call.arguments = shell::Json::parse(arguments);
   call.window = "main";
   call.webview = "main";
-  call.origin = {true, "app://localhost/index.html"};
+  call.origin = shell::testing::page_origin("app://localhost/index.html");
   return st::call(std::move(call));
 }
 

@@ -157,7 +157,7 @@ TEST_F(Delivery, TheSameSetScheduledAgainIsShownAgainAndAnEmptySetCancels) {
     call.arguments = shell::Json::parse(R"({"items": )" + items + "}");
     call.window = "main";
     call.webview = "main";
-    call.origin = {true, "app://localhost/index.html"};
+    call.origin = shell::testing::page_origin("app://localhost/index.html");
     ASSERT_EQ(st::call(std::move(call)), shell::Reply(nullptr));
   };
   const std::string set = R"([{"at": 1800000000000, "title": "A", "body": "A body", "path": "/a"}])";
