@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fault("a failed call changed a window or the tray");
   }
   if (!local && reply) fault("a call from another site, a gone document or an opaque origin was admitted");
-  if ((source == kGoneDocument || source == kOpaqueOrigin) && reply.error() != "Command " + call.name + " not allowed by ACL")
+  if ((source == kGoneDocument || source == kOpaqueOrigin) &&
+      reply.error() != "Command " + call.name + " not allowed by ACL")
     fault("a call from a gone document or an opaque origin got past admission");
   // Keep the record small across millions of runs.
   if (recorder.log.size() > 10000) recorder.log.clear();

@@ -20,12 +20,9 @@ from voomi_service import EXTERNAL_BLANK_URL, EXTERNAL_URL, MAILTO_URL, StandInS
 # arrived, whatever the case opened has arrived too. (A sub-frame, so that the main frame's own
 # navigation, if any, is left as the case made it.)
 AFTER = "mailto:after-"
-OPEN_AFTER = """(function (href) {
-    var f = document.createElement('iframe');
-    f.src = href; f.style.display = 'none';
-    document.body.appendChild(f);
-    return true;
-})(%s)"""
+# The page hands over one more address through its own door (a sub-frame's navigation would hand
+# nothing over); it comes after anything the case made the window hand over.
+OPEN_AFTER = """window.__voomiInvoke('open_url', {url: %s}).then(function () { return true; })"""
 
 # Adds a link to the page, large and on top so that a real click finds it.
 ADD_LINK = """(function (id, href, target) {

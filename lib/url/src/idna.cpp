@@ -1,12 +1,12 @@
 // Domain to ASCII for non-ASCII domains, through ICU's UTS #46 implementation.
+#include <unicode/uchar.h>
+#include <unicode/uidna.h>
+#include <unicode/ustring.h>
+
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
-
-#include <unicode/uchar.h>
-#include <unicode/uidna.h>
-#include <unicode/ustring.h>
 
 #include "host.hpp"
 
@@ -28,8 +28,7 @@ const UIDNA* uts46() {
   static const std::unique_ptr<UIDNA, IdnaCloser> idna = [] {
     UErrorCode status = U_ZERO_ERROR;
     // Nontransitional processing, CheckBidi and CheckJoiners on; STD3 rules off.
-    UIDNA* opened = uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII,
-                                    &status);
+    UIDNA* opened = uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &status);
     return std::unique_ptr<UIDNA, IdnaCloser>(U_SUCCESS(status) ? opened : nullptr);
   }();
   return idna.get();
@@ -38,8 +37,7 @@ const UIDNA* uts46() {
 constexpr std::int32_t stack_units = 256;
 
 // UTF-8 to UTF-16, ill-formed sequences as U+FFFD (the host parser's "UTF-8 decode without BOM").
-bool to_utf16(std::string_view utf8, std::vector<UChar>& heap, UChar* stack, const UChar*& data,
-              std::int32_t& length) {
+bool to_utf16(std::string_view utf8, std::vector<UChar>& heap, UChar* stack, const UChar*& data, std::int32_t& length) {
   UErrorCode status = U_ZERO_ERROR;
   const auto in_length = static_cast<std::int32_t>(utf8.size());
   u_strFromUTF8WithSub(stack, stack_units, &length, utf8.data(), in_length, 0xFFFD, nullptr, &status);
@@ -166,8 +164,8 @@ std::optional<ErrorKind> idna_to_ascii(std::string_view utf8_domain, std::string
   const UChar* in = nullptr;
   std::int32_t in_length = 0;
   if (!to_utf16(utf8_domain, heap_in, stack_in, in, in_length)) return ErrorKind::InvalidInternationalDomainName;
-  const bool converted = in_length <= 2 * run_units ? convert(idna, in, in_length, out)
-                                                    : convert_in_runs(idna, in, in_length, out);
+  const bool converted =
+      in_length <= 2 * run_units ? convert(idna, in, in_length, out) : convert_in_runs(idna, in, in_length, out);
   if (!converted) return ErrorKind::InvalidInternationalDomainName;
   return std::nullopt;
 }

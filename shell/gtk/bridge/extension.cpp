@@ -143,8 +143,8 @@ void post(GPtrArray* args, gpointer data) {
   if (frame) g_object_unref(frame);
 
   const bool raw = jsc_value_to_boolean(arg(2)) && jsc_value_is_typed_array(payload);
-  GVariant* parameters = g_variant_new("(@aybb@ayssb)", bytes_of_string(arg(0)), jsc_value_to_boolean(arg(1)),
-                                       raw, raw ? bytes_of_typed_array(payload) : bytes_of_string(payload),
+  GVariant* parameters = g_variant_new("(@aybb@ayssb)", bytes_of_string(arg(0)), jsc_value_to_boolean(arg(1)), raw,
+                                       raw ? bytes_of_typed_array(payload) : bytes_of_string(payload),
                                        document.address.c_str(), document.origin.c_str(), current);
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(kCallMessage, parameters), nullptr, on_reply,
                                        call);

@@ -32,7 +32,7 @@ struct UnreadableArguments {
 };
 
 struct CommandCall {
-  std::string name;       // byte for byte as sent (a NUL included)
+  std::string name;          // byte for byte as sent (a NUL included)
   bool name_is_text = true;  // false: the page's name was not valid UTF-16 text; `name` holds it with
                              // U+FFFD in place of what could not be represented
   // A JSON object, raw bytes, or what could not be read.

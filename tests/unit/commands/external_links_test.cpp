@@ -97,7 +97,7 @@ TEST_F(Policies, CancelledNavigationsAndNewWindowsOpenTheAddressAsReceived) {
   EXPECT_EQ(options.on_navigation("https://Example.com/a b"), shell::NavigationDecision::Cancel);
   EXPECT_EQ(options.on_navigation("https://voomi.app/app/month"), shell::NavigationDecision::Allow);
   options.on_new_window("https://voomi.app/app/week");
-  options.on_new_window("tel:+4912345");  // no scheme check here
+  options.on_new_window("tel:+4912345");                      // no scheme check here
   options.on_new_window("FILE:///home/user/run-me.desktop");  // but never a local file
   EXPECT_EQ(st::recorder().opened,
             (std::vector<std::string>{"https://Example.com/a b", "https://voomi.app/app/week", "tel:+4912345"}));
@@ -125,7 +125,8 @@ TEST(MailAddresses, LeaveWithoutAttachmentRequests) {
       {"MAILTO:a@example.com?attach", "MAILTO:a@example.com"},
       {"mailto:?to=a@example.com&attach=/etc/passwd", "mailto:?to=a@example.com"},
       // Nothing else changes, not even spelling the parser would normalise.
-      {"mailto:a@example.com?subject=Hello%20there&body=attach%3D%2Fetc", "mailto:a@example.com?subject=Hello%20there&body=attach%3D%2Fetc"},
+      {"mailto:a@example.com?subject=Hello%20there&body=attach%3D%2Fetc",
+       "mailto:a@example.com?subject=Hello%20there&body=attach%3D%2Fetc"},
       {"mailto:a@example.com?subject=attachment&attached=1", "mailto:a@example.com?subject=attachment&attached=1"},
       {"mailto:A@Example.com?subject=a&&b", "mailto:A@Example.com?subject=a&&b"},
       {"https://example.com/?attach=/etc/passwd", "https://example.com/?attach=/etc/passwd"},  // not mail
@@ -140,8 +141,8 @@ TEST_F(Policies, MailAddressesLeaveWithoutAttachmentsByEveryWay) {
   options.on_new_window("mailto:a@example.com?Attachment=/etc/passwd");
   EXPECT_EQ(invoke("open_url", R"({"url": "mailto:a@example.com?subject=Hi&attach=/etc/passwd"})"),
             shell::Reply(nullptr));
-  EXPECT_EQ(st::recorder().opened, (std::vector<std::string>{"mailto:a@example.com?subject=Hi",
-                                                             "mailto:a@example.com", "mailto:a@example.com?subject=Hi"}));
+  EXPECT_EQ(st::recorder().opened, (std::vector<std::string>{"mailto:a@example.com?subject=Hi", "mailto:a@example.com",
+                                                             "mailto:a@example.com?subject=Hi"}));
 }
 
 }  // namespace

@@ -16,9 +16,8 @@ CommandCall call_from(const std::string& address, std::string command = "set_tra
   call.webview = window;
   // The security origin an engine gives the document at that address.
   auto parsed = url::parse(address);
-  call.origin = address == "local"
-                    ? shell::detail::call_origin("app://localhost/index.html", "app://localhost", true)
-                    : shell::detail::call_origin(address, parsed ? parsed->origin() : "null", true);
+  call.origin = address == "local" ? shell::detail::call_origin("app://localhost/index.html", "app://localhost", true)
+                                   : shell::detail::call_origin(address, parsed ? parsed->origin() : "null", true);
   return call;
 }
 

@@ -26,8 +26,8 @@ TEST(Arguments, ALoneSurrogateIsNamed) {
       {R"({"url": "a\ud83d\ude00\udfff"})", "\\udfff"},  // after a whole pair
       {R"({"url": "\ud83d\u0041"})", "\\ud83d"},         // a high half, then no low half
       {R"({"items": [{"title": "\uDBFF"}]})", "\\uDBFF"},
-      {R"({"url": "a\ud83d\ude00b"})", nullptr},         // a pair is text
-      {R"({"url": "\\ud800"})", nullptr},                // a backslash, then letters
+      {R"({"url": "a\ud83d\ude00b"})", nullptr},  // a pair is text
+      {R"({"url": "\\ud800"})", nullptr},         // a backslash, then letters
       {R"({"url": "\u0000"})", nullptr},
   };
   for (const auto& c : cases) {
@@ -49,8 +49,8 @@ TEST_F(Decoding, UnreadableArgumentsFailEveryKeyWithTheirReason) {
   call.window = call.webview = "main";
   call.origin = shell::testing::page_origin("app://localhost/index.html");
   call.arguments = shell::UnreadableArguments{"the reason"};
-  EXPECT_EQ(shell::testing::call(call), shell::Reply(std::unexpected(std::string(
-                                            "invalid args `url` for command `open_url`: the reason"))));
+  EXPECT_EQ(shell::testing::call(call),
+            shell::Reply(std::unexpected(std::string("invalid args `url` for command `open_url`: the reason"))));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // Long hosts: a domain of many labels is converted label run by label run (the converter would
 // otherwise go quadratic); the result must be what converting each label gives, the Bidi rule
 // must still span the whole domain, and paths of many segments keep their dot segments' meaning.
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 #include <url/url.hpp>
 
 namespace {
@@ -27,11 +27,15 @@ TEST(LongHosts, ManyLabelsConvertAsEachLabelDoes) {
     const char* separator;  // after each label
   };
   const Case cases[] = {
-      {"b\xC3\xBC" "cher", "."},
-      {"B\xC3\x9C" "CHER", "\xE3\x80\x82"},  // upper case, ideographic full stop
-      {"xn--bcher-kva", "\xEF\xBC\x8E"},     // fullwidth full stop
-      {"fa\xC3\x9F", "."},                    // nontransitional: ß stays
-      {"\xD7\x90", "\xEF\xBD\xA1"},             // Hebrew (a Bidi domain throughout), halfwidth stop
+      {"b\xC3\xBC"
+       "cher",
+       "."},
+      {"B\xC3\x9C"
+       "CHER",
+       "\xE3\x80\x82"},                   // upper case, ideographic full stop
+      {"xn--bcher-kva", "\xEF\xBC\x8E"},  // fullwidth full stop
+      {"fa\xC3\x9F", "."},                // nontransitional: ß stays
+      {"\xD7\x90", "\xEF\xBD\xA1"},       // Hebrew (a Bidi domain throughout), halfwidth stop
       {"plain", "."},
   };
   for (const auto& c : cases) {
@@ -47,15 +51,20 @@ TEST(LongHosts, ManyLabelsConvertAsEachLabelDoes) {
 }
 
 TEST(LongHosts, FailuresAnywhereFailTheWholeHost) {
-  const std::string many = repeated("b\xC3\xBC" "cher", 2000);
+  const std::string many = repeated(
+      "b\xC3\xBC"
+      "cher",
+      2000);
   // In a Bidi domain name every label must pass the Bidi rule: "1a" does not (it starts with a
   // digit), however far it is from the right-to-left label.
   EXPECT_EQ(hostname_of("1a.\xD7\x90"), std::nullopt);
   EXPECT_EQ(hostname_of("1a." + many + "\xD7\x90"), std::nullopt);
   EXPECT_EQ(hostname_of("\xD7\x90." + many + "1a"), std::nullopt);
   EXPECT_NE(hostname_of("1a." + many + "example"), std::nullopt);  // no right-to-left label: fine
-  EXPECT_EQ(hostname_of(many + "xn--a.example"), std::nullopt);  // bad Punycode
-  EXPECT_EQ(hostname_of(many + "a\xE2\x80\x8D" "b"), std::nullopt);  // a joiner out of context
+  EXPECT_EQ(hostname_of(many + "xn--a.example"), std::nullopt);    // bad Punycode
+  EXPECT_EQ(hostname_of(many + "a\xE2\x80\x8D"
+                               "b"),
+            std::nullopt);                                      // a joiner out of context
   EXPECT_EQ(hostname_of(many + "\xEF\xBF\xBF"), std::nullopt);  // a disallowed code point
   // Empty labels are no error for URLs; a trailing dot stays.
   EXPECT_TRUE(hostname_of(many + ".example.") == repeated("xn--bcher-kva", 2000) + ".example.");
