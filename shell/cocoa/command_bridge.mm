@@ -6,6 +6,7 @@
 
 #include "bridge_scripts.hpp"
 #include "cocoa_backend.hpp"
+#include "arguments.hpp"
 #include "engine_origin.hpp"
 
 using shell::cocoa::CocoaBackend;
@@ -18,9 +19,13 @@ constexpr const char* kHandlerName = "voomi";
 constexpr const char* kWorldName = "voomi-command-bridge";
 
 // A call's arguments: JSON text, or the bytes of a raw payload.
-std::optional<std::variant<shell::Json, std::vector<std::uint8_t>>> arguments_of(NSDictionary* body) {
+std::optional<decltype(shell::CommandCall::arguments)> arguments_of(NSDictionary* body) {
   id json = body[@"json"];
-  if ([json isKindOfClass:[NSString class]]) return shell::Json::parse(std_string(json), nullptr, false);
+  if ([json isKindOfClass:[NSString class]]) {
+    decltype(shell::CommandCall::arguments) read;
+    std::visit([&](auto&& value) { read = std::move(value); }, shell::detail::read_json_arguments(std_string(json)));
+    return read;
+  }
   id bytes = body[@"bytes"];
   if (![bytes isKindOfClass:[NSArray class]]) return std::nullopt;
   std::vector<std::uint8_t> payload;
