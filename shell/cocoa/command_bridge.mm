@@ -4,9 +4,9 @@
 
 #import <WebKit/WebKit.h>
 
+#include "arguments.hpp"
 #include "bridge_scripts.hpp"
 #include "cocoa_backend.hpp"
-#include "arguments.hpp"
 #include "engine_origin.hpp"
 
 using shell::cocoa::CocoaBackend;
