@@ -56,13 +56,14 @@ inline NSString* ns_string(const std::string& text) {
   NSString* converted = [[NSString alloc] initWithBytes:text.data() length:text.size() encoding:NSUTF8StringEncoding];
   return converted ? converted : @"";
 }
-// Unit for unit; a lone surrogate, which UTF-8 cannot carry, becomes U+FFFD.
-inline std::string std_string(NSString* text) {
+inline std::u16string utf16_of(NSString* text) {
   if (!text) return {};
   std::vector<unichar> units(text.length);
   [text getCharacters:units.data() range:NSMakeRange(0, text.length)];
-  return detail::utf8_from_utf16(std::u16string(units.begin(), units.end()));
+  return std::u16string(units.begin(), units.end());
 }
+// Unit for unit; a lone surrogate, which UTF-8 cannot carry, becomes U+FFFD.
+inline std::string std_string(NSString* text) { return detail::utf8_from_utf16(utf16_of(text)); }
 
 // ---- Shared by the files of the layer ----
 

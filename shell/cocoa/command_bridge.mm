@@ -90,6 +90,7 @@ shell::CallOrigin origin_of(WKFrameInfo* frame) {
 
   shell::CommandCall call;
   call.name = std_string(name);
+  call.name_is_text = shell::detail::is_well_formed_utf16(shell::cocoa::utf16_of(name));
   call.arguments = std::move(*arguments);
   call.window = _label;
   call.webview = _label;
