@@ -7,7 +7,7 @@ certificate trust. Per round and side:
 
   exec -> window mapped     the first viewable window of the launched process (X11)
   exec -> app page loaded   the stand-in's app page reports itself loaded (its report's arrival)
-  PSS, RSS                  smaps_rollup summed over the process and all its descendants (web and
+  PSS, RSS, private         smaps_rollup summed over the process and all its descendants (web and
                             network processes), after the page has loaded and settled
   idle wake-ups             context switches of the UI process's threads over the idle seconds
   round trip                a second launch with the remote inspector: 10,000 awaited calls,
@@ -82,36 +82,41 @@ def descendants(pid: int) -> list[int]:
     return out
 
 
-def memory(pid: int) -> tuple[int, int]:
-    """(PSS, RSS) in bytes, summed over the process tree."""
-    pss = rss = 0
+def memory(pid: int) -> dict[str, int]:
+    """PSS, RSS and private memory (USS) in bytes, summed over the process tree. PSS splits shared
+    pages among every process that maps them, also those of other programs on the machine; the
+    private part does not depend on them."""
+    total = {"Pss": 0, "Rss": 0, "Private": 0}
     for p in descendants(pid):
         try:
             with open("/proc/%d/smaps_rollup" % p) as f:
                 for line in f:
                     key, _, rest = line.partition(":")
-                    if key in ("Pss", "Rss"):
-                        kib = int(rest.split()[0]) * 1024
-                        if key == "Pss":
-                            pss += kib
-                        else:
-                            rss += kib
+                    key = "Private" if key in ("Private_Clean", "Private_Dirty") else key
+                    if key in total:
+                        total[key] += int(rest.split()[0]) * 1024
         except OSError:
             pass
-    return pss, rss
+    return total
 
 
-def context_switches(pid: int) -> int:
-    total = 0
+def context_switches(pid: int) -> dict[str, int]:
+    """Voluntary and involuntary context switches of each thread of the process, by thread id."""
+    counts = {}
     for task in os.listdir("/proc/%d/task" % pid):
         try:
             with open("/proc/%d/task/%s/status" % (pid, task)) as f:
-                for line in f:
-                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                        total += int(line.split()[1])
+                counts[task] = sum(int(line.split()[1]) for line in f
+                                   if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")))
         except OSError:
             pass  # a thread that ended
-    return total
+    return counts
+
+
+def wake_ups(before: dict[str, int], after: dict[str, int]) -> int:
+    """Switches between two readings, over the threads alive at the second (a thread started in
+    between counts from zero; one that ended is not seen)."""
+    return sum(n - before.get(tid, 0) for tid, n in after.items())
 
 
 def viewable_window(session: DesktopSession, pid: int) -> int | None:
@@ -152,13 +157,14 @@ def measure_start(session: DesktopSession, service: StandInService, side: Side, 
         report = new_page_report(service, seen)
         side.add("exec -> app page loaded (ms)", (report["_received"] - start) * 1000)
         time.sleep(SETTLE_SECONDS)
-        pss, rss = memory(process.pid)
-        side.add("PSS, all processes (MiB)", pss / MiB)
-        side.add("RSS, all processes (MiB)", rss / MiB)
+        used = memory(process.pid)
+        side.add("PSS, all processes (MiB)", used["Pss"] / MiB)
+        side.add("RSS, all processes (MiB)", used["Rss"] / MiB)
+        side.add("private (USS), all processes (MiB)", used["Private"] / MiB)
         if idle > 0:
             before = context_switches(process.pid)
             time.sleep(idle)
-            side.add("UI wake-ups over %.0f s idle" % idle, context_switches(process.pid) - before)
+            side.add("UI wake-ups over %.0f s idle" % idle, wake_ups(before, context_switches(process.pid)))
     finally:
         stop(process)
 
@@ -222,7 +228,9 @@ def main() -> int:
                     measure_start(session, service, side, args.idle_seconds)
                 for side in order:
                     measure_round_trip(session, service, side, app_url)
-                print("round %d of %d done" % (n + 1, args.rounds), file=sys.stderr, flush=True)
+                print("round %d of %d: %s" % (n + 1, args.rounds, "; ".join(
+                    "%s %s" % (side.name, ", ".join("%.1f" % v[-1] for v in side.samples.values()))
+                    for side in sides)), file=sys.stderr, flush=True)
     finally:
         service.stop()
     report(sides)
