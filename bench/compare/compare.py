@@ -14,7 +14,8 @@ certificate trust. Per round and side:
                             `__voomiInvoke("schedule_notifications", {items: []})` in the program,
                             `webkit.messageHandlers.voomi.postMessage(...)` with reply in the bare window
 
-and prints per measure the min and median of each side and the ratio of the medians.
+and prints per measure the min and median of each side, the ratio of the medians and the median of
+the rounds' own ratios.
 
     compare.py --program build/default/voomi-local --baseline build/default/bench/baseline/voomi-baseline
                --cert-dir build/default/local-service --port 47443 [--rounds 5] [--idle-seconds 60]
@@ -186,20 +187,27 @@ def measure_round_trip(session: DesktopSession, service: StandInService, side: S
 
 
 def report(sides: list[Side]) -> None:
+    """Per measure: min and median of each side, the ratio of the medians, and the paired ratio
+    (the median over rounds of program / baseline within the round), which a machine whose load
+    drifts between rounds disturbs less."""
     program, baseline = sides
     measures = list(program.samples)
     width = max(len(m) for m in measures)
-    print("\n%-*s  %21s  %21s  %7s" % (width, "measure", "program min / median", "baseline min / median",
-                                      "ratio"))
+    print("\n%-*s  %21s  %21s  %7s  %7s" % (width, "measure", "program min / median",
+                                           "baseline min / median", "ratio", "paired"))
     for m in measures:
         a, b = program.samples.get(m, []), baseline.samples.get(m, [])
         if not a or not b:
             continue
         ma, mb = statistics.median(a), statistics.median(b)
         ratio = "%.3f" % (ma / mb) if mb else "-"
-        extra = "  (+%.1f MiB)" % (ma - mb) if "MiB" in m else ""
-        print("%-*s  %9.1f / %9.1f  %9.1f / %9.1f  %7s%s" % (width, m, min(a), ma, min(b), mb, ratio, extra))
-    print("(ratio: program median / baseline median; %d rounds)" % len(program.samples[measures[0]]))
+        pairs = [x / y for x, y in zip(a, b) if y]
+        paired = "%.3f" % statistics.median(pairs) if pairs else "-"
+        extra = "  (%+.1f MiB)" % (ma - mb) if "MiB" in m else ""
+        print("%-*s  %9.1f / %9.1f  %9.1f / %9.1f  %7s  %7s%s" % (width, m, min(a), ma, min(b), mb, ratio,
+                                                                 paired, extra))
+    print("(ratio: program median / baseline median; paired: median of the rounds' ratios; %d rounds)"
+          % len(program.samples[measures[0]]))
 
 
 def main() -> int:

@@ -154,6 +154,17 @@ class Package(unittest.TestCase):
         session = DesktopSession(name=self.id())
         session.__enter__()
         self.addCleanup(session.stop)
+        try:
+            self.run_extracted_product(session)
+        except BaseException:
+            if ARGS.artifacts:  # the evidence of the failure: screenshots and logs
+                dest = ARGS.artifacts / "package-extracted-product"
+                shutil.rmtree(dest, ignore_errors=True)
+                session.save_artifacts(dest)
+                sys.stderr.write("\nscreenshots and logs of the failure: %s\n" % dest)
+            raise
+
+    def run_extracted_product(self, session: DesktopSession) -> None:
         share, bin_dir = self.root / "usr/share", self.root / "usr/bin"
         # What dpkg's trigger does on install: the folder's MIME cache, built on this machine.
         applications = Path(session.tmp) / "share/applications"
