@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
 #include <url/url.hpp>
 
 namespace url::detail {
@@ -17,5 +16,8 @@ Result<HostKind> parse_host(std::string_view input, bool opaque, std::string& ou
 // Domain to ASCII through UTS #46 for a domain that is not ASCII, appended to out. Returns why it
 // failed, if it did.
 std::optional<ErrorKind> idna_to_ascii(std::string_view utf8_domain, std::string& out);
+
+// A label's Punycode (RFC 3492) without the "xn--" prefix; nothing when it overflows.
+std::optional<std::string> punycode_encode(std::u32string_view label);
 
 }  // namespace url::detail

@@ -3,9 +3,11 @@
 #include <unicode/uidna.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host.hpp"
@@ -28,11 +30,95 @@ const UIDNA* uts46() {
   static const std::unique_ptr<UIDNA, IdnaCloser> idna = [] {
     UErrorCode status = U_ZERO_ERROR;
     // Nontransitional processing, CheckBidi and CheckJoiners on; STD3 rules off.
-    UIDNA* opened = uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &status);
+    // (To Unicode too: the long-label and Bidi paths read a domain's Unicode form.)
+    UIDNA* opened = uidna_openUTS46(
+        UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE,
+        &status);
     return std::unique_ptr<UIDNA, IdnaCloser>(U_SUCCESS(status) ? opened : nullptr);
   }();
   return idna.get();
 }
+
+}  // namespace
+
+// RFC 3492 with its parameters, in O(n log n): the positions of the code points below the one
+// being encoded are counted with a Fenwick tree instead of a scan of the whole label per code
+// point. Arithmetic overflows where the RFC's 32-bit arithmetic would (as ICU's does).
+std::optional<std::string> punycode_encode(std::u32string_view label) {
+  constexpr std::uint64_t base = 36, tmin = 1, tmax = 26, skew = 38, damp = 700;
+  constexpr std::uint64_t maxint = 0x7FFFFFFF;
+  auto adapt = [](std::uint64_t delta, std::uint64_t points, bool first) {
+    delta = first ? delta / damp : delta / 2;
+    delta += delta / points;
+    std::uint64_t k = 0;
+    while (delta > ((base - tmin) * tmax) / 2) {
+      delta /= base - tmin;
+      k += base;
+    }
+    return k + (base - tmin + 1) * delta / (delta + skew);
+  };
+  auto digit = [](std::uint64_t d) { return static_cast<char>(d < 26 ? 'a' + d : '0' + (d - 26)); };
+
+  const std::size_t n = label.size();
+  std::string out;
+  std::vector<std::uint32_t> tree(n + 1, 0);  // Fenwick tree over positions 1..n
+  auto add = [&](std::size_t position) {
+    for (std::size_t i = position + 1; i <= n; i += i & (~i + 1)) ++tree[i];
+  };
+  auto below = [&](std::size_t position) {  // marked positions before `position`
+    std::uint64_t count = 0;
+    for (std::size_t i = position; i > 0; i -= i & (~i + 1)) count += tree[i];
+    return count;
+  };
+  std::vector<std::pair<char32_t, std::size_t>> others;  // non-basic code points with positions
+  for (std::size_t i = 0; i < n; ++i) {
+    if (label[i] < 0x80) {
+      out.push_back(static_cast<char>(label[i]));
+      add(i);
+    } else {
+      others.emplace_back(label[i], i);
+    }
+  }
+  std::sort(others.begin(), others.end());
+  std::uint64_t handled = n - others.size();
+  const std::uint64_t basic = handled;
+  if (basic > 0) out.push_back('-');
+  std::uint64_t code_point = 0x80, delta = 0, bias = 72;
+  for (std::size_t g = 0; g < others.size();) {
+    const char32_t m = others[g].first;
+    std::size_t end = g;
+    while (end < others.size() && others[end].first == m) ++end;
+    if ((m - code_point) > (maxint - delta) / (handled + 1)) return std::nullopt;
+    delta += (m - code_point) * (handled + 1);
+    code_point = m;
+    std::size_t previous = 0;  // the scan's position: code points before it are counted
+    for (std::size_t k = g; k < end; ++k) {
+      const std::size_t position = others[k].second;
+      delta += below(position) - below(previous);
+      if (delta > maxint) return std::nullopt;
+      std::uint64_t q = delta;
+      for (std::uint64_t kk = base;; kk += base) {
+        const std::uint64_t t = kk <= bias ? tmin : kk >= bias + tmax ? tmax : kk - bias;
+        if (q < t) break;
+        out.push_back(digit(t + (q - t) % (base - t)));
+        q = (q - t) / (base - t);
+      }
+      out.push_back(digit(q));
+      bias = adapt(delta, handled + 1, handled == basic);
+      delta = 0;
+      ++handled;
+      previous = position + 1;
+    }
+    delta += below(n) - below(previous) + 1;
+    if (delta > maxint) return std::nullopt;
+    ++code_point;
+    for (std::size_t k = g; k < end; ++k) add(others[k].second);
+    g = end;
+  }
+  return out;
+}
+
+namespace {
 
 constexpr std::int32_t stack_units = 256;
 
@@ -51,6 +137,49 @@ bool to_utf16(std::string_view utf8, std::vector<UChar>& heap, UChar* stack, con
   return U_SUCCESS(status);
 }
 
+// ICU refuses to Punycode-encode a label of more than 1,000 code points (its encoder takes time
+// quadratic in the label's length); the URL standard sets no such limit. Such a domain is
+// processed by ICU into its Unicode form (mapping, normalisation, every check), and its long
+// labels are encoded here.
+bool convert_long_labels(const UIDNA* idna, const UChar* in, std::int32_t in_length, std::string& out) {
+  std::vector<UChar> unicode(static_cast<std::size_t>(in_length) * 3 + 16);
+  UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+  UErrorCode status = U_ZERO_ERROR;
+  std::int32_t length = uidna_nameToUnicode(idna, in, in_length, unicode.data(),
+                                            static_cast<std::int32_t>(unicode.size()), &info, &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    unicode.resize(static_cast<std::size_t>(length));
+    info = UIDNA_INFO_INITIALIZER;
+    status = U_ZERO_ERROR;
+    length = uidna_nameToUnicode(idna, in, in_length, unicode.data(), length, &info, &status);
+  }
+  if (U_FAILURE(status) || (info.errors & ~ignored_errors) != 0) return false;
+  std::u32string label;
+  bool ascii = true;
+  for (std::int32_t i = 0; i <= length;) {
+    if (i == length || unicode[static_cast<std::size_t>(i)] == 0x2E) {
+      if (ascii) {
+        for (char32_t c : label) out.push_back(static_cast<char>(c));
+      } else if (auto encoded = punycode_encode(label)) {
+        out += "xn--" + *encoded;
+      } else {
+        return false;
+      }
+      if (i == length) break;
+      out.push_back('.');
+      label.clear();
+      ascii = true;
+      ++i;
+      continue;
+    }
+    UChar32 c;
+    U16_NEXT(unicode.data(), i, length, c);
+    ascii = ascii && c < 0x80;
+    label.push_back(static_cast<char32_t>(c));
+  }
+  return true;
+}
+
 // Converts one run of whole labels; appends its ASCII form to out.
 bool convert(const UIDNA* idna, const UChar* in, std::int32_t in_length, std::string& out) {
   UChar stack_out[stack_units];
@@ -66,6 +195,7 @@ bool convert(const UIDNA* idna, const UChar* in, std::int32_t in_length, std::st
     status = U_ZERO_ERROR;
     length = uidna_nameToASCII(idna, in, in_length, result, length, &info, &status);
   }
+  if (status == U_INPUT_TOO_LONG_ERROR) return convert_long_labels(idna, in, in_length, out);
   if (U_FAILURE(status) || (info.errors & ~ignored_errors) != 0) return false;
   out.reserve(out.size() + static_cast<std::size_t>(length));
   for (std::int32_t i = 0; i < length; ++i) {

@@ -635,9 +635,14 @@ void Machine::path() {
     }
     const bool slash = is_slash(after);
     if (double_dot || single_dot) {
-      path.append(s_.data() + run, segment - run);  // up to the segment's own slash, which goes
-      path.pop_back();
-      if (double_dot) u_.shorten_path();
+      // The path up to the segment's own slash, which goes too.
+      if (segment > run)
+        path.append(s_.data() + run, segment - run - 1);
+      else
+        path.pop_back();
+      if (double_dot) {  // (no drive letters to keep outside file paths)
+        if (const auto last = path.rfind('/'); last != std::string::npos) path.resize(last);
+      }
       if (!slash) path.push_back('/');  // "/a/.." is "/", not ""
     } else {
       path.append(s_.data() + run, q - run);

@@ -7,6 +7,8 @@
 #include <string>
 #include <url/url.hpp>
 
+#include "host.hpp"
+
 namespace {
 
 std::optional<std::string> hostname_of(const std::string& host) {
@@ -85,6 +87,78 @@ TEST(LongPaths, DotSegmentsAcrossManySegments) {
   std::string file = "file:///C:";
   for (int i = 0; i < 3000; ++i) file += "/x/../..";
   EXPECT_EQ(url::parse(file)->pathname(), "/C:/");
+}
+
+}  // namespace
+
+namespace {
+
+// The label's code points as UTF-8.
+std::string utf8(const std::u32string& label) {
+  std::string out;
+  for (char32_t c : label) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Labels longer than 1,000 code points, which ICU's encoder refuses, are encoded by the parser's
+// own; on labels ICU takes, the two agree.
+TEST(LongLabels, TheOwnEncoderAgreesWithIcu) {
+  const char32_t alphabet[] = {U'a',      U'k',      U'z',      U'0',      U'7',      U'\u00FC',
+                               U'\u00E9', U'\u00DF', U'\u4F8B', U'\u30C6', U'\u0436', U'\U0001F600'};
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 300; ++round) {
+    std::u32string label;
+    const std::size_t length = 1 + next() % (round < 200 ? 40 : 900);
+    std::size_t units = 0;  // ICU's limit counts UTF-16 units
+    for (std::size_t i = 0; i < length; ++i) {
+      label += alphabet[(next() >> 8) % std::size(alphabet)];
+      units += label.back() > 0xFFFF ? 2 : 1;
+    }
+    if (units > 1000) continue;
+    label[0] = U'\u00FC';  // not ASCII: encoded
+    const auto icu = hostname_of(utf8(label) + ".example");
+    ASSERT_TRUE(icu) << round;
+    const auto own = url::detail::punycode_encode(label);
+    ASSERT_TRUE(own) << round;
+    EXPECT_TRUE(*icu == "xn--" + *own + ".example") << "label " << round << " of " << length;
+  }
+}
+
+TEST(LongLabels, HaveNoLengthLimit) {
+  for (std::size_t length : {1000u, 1001u, 5000u, 100000u}) {
+    std::u32string label(length, U'\u00FC');
+    label[length / 2] = U'a';
+    label[1] = U'\u00DF';  // ß stays (nontransitional), also here
+    const auto host = hostname_of(utf8(label) + ".example");
+    ASSERT_TRUE(host) << length;
+    EXPECT_TRUE(*host == "xn--" + *url::detail::punycode_encode(label) + ".example") << length;
+    EXPECT_TRUE(host->starts_with("xn--a-")) << length;
+  }
+  // The checks still apply: a disallowed code point anywhere in a long label fails it.
+  std::u32string bad(3000, U'\u00FC');
+  bad[2000] = U'\uFFFF';
+  EXPECT_EQ(hostname_of(utf8(bad) + ".example"), std::nullopt);
+  // So does a label whose Punycode overflows: many code points, then one far above them.
+  std::u32string wide(70000, U'\u00FC');
+  wide += U'\U0010FFFD';
+  EXPECT_EQ(url::detail::punycode_encode(wide), std::nullopt);
 }
 
 }  // namespace
