@@ -17,8 +17,10 @@ tmp_key="$outdir/.key.pem.$$"
 tmp_cert="$outdir/.cert.pem.$$"
 trap 'rm -f "$tmp_key" "$tmp_cert"' EXIT
 
+# 825 days at most: macOS refuses TLS server certificates that are valid for longer, also under an
+# anchor of the program's own (the Mac build of the local variant).
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
-  -keyout "$tmp_key" -out "$tmp_cert" -days 1825 -sha256 \
+  -keyout "$tmp_key" -out "$tmp_cert" -days 825 -sha256 \
   -subj "/CN=localhost" \
   -addext "subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1" \
   -addext "basicConstraints=critical,CA:FALSE" \
