@@ -80,9 +80,15 @@ class Dunst:
         return sorted(records, key=lambda r: int(r["id"]))
 
     def wait_for(self, predicate: Callable[[list[dict]], bool], timeout: float, what: str) -> list[dict]:
-        """The recorded notifications once `predicate` holds for them."""
-        return wait_until(lambda: (lambda n: n if predicate(n) else None)(self.notifications()),
-                          timeout, what, interval=0.2)
+        """The recorded notifications once `predicate` holds for them and every notification dunst
+        holds by then has its record (the scripts finish in any order: a later notification's
+        record may come first)."""
+        def complete() -> list[dict] | None:
+            records = self.notifications()
+            if not predicate(records) or len(records) < self.received():
+                return None
+            return records
+        return wait_until(complete, timeout, what, interval=0.2)
 
     def received(self) -> int:
         """How many notifications dunst holds: displayed, waiting and in its history."""
