@@ -9,13 +9,12 @@ import json
 import os
 import signal
 import sys
-import textwrap
 import urllib.parse
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from harness import inspector, wait_until  # noqa: E402
+from harness import handlers, inspector, wait_until  # noqa: E402
 from harness.session import _proc_table  # noqa: E402
 from harness.testcase import OPTIONS, ProgramTest, main  # noqa: E402
 
@@ -49,31 +48,12 @@ class Hostile(ProgramTest):
         self.wait_for_free_port()
         self.service = self.start_service(second_port=inspector.free_port())
         self.session = self.start_session()
-        self.record_schemes(EXTRA_SCHEMES)
+        handlers.record_schemes(self.session, EXTRA_SCHEMES)
         self.inspector = inspector.Inspector(inspector.free_port())
         self.program = self.session.launch(OPTIONS.binary, name="voomi", env=self.inspector.env)
         self.page = None
         self.sentinels = 0
         self.connect(OPTIONS.app_url)
-
-    def record_schemes(self, schemes):
-        """Makes the session's address recorder the default handler of `schemes` as well."""
-        apps = Path(self.session.env["XDG_DATA_HOME"]) / "applications"
-        desktop_id = "voomi-e2e-hostile-opener.desktop"
-        mimes = ["x-scheme-handler/%s" % s for s in schemes]
-        (apps / desktop_id).write_text(textwrap.dedent("""\
-            [Desktop Entry]
-            Type=Application
-            Name=Address recorder
-            Exec=%s %%U
-            NoDisplay=true
-            Terminal=false
-            MimeType=%s;
-            """ % (self.session.recorder, ";".join(mimes))))
-        mimeapps = Path(self.session.env["XDG_CONFIG_HOME"]) / "mimeapps.list"
-        entries = "".join("%s=%s\n" % (m, desktop_id) for m in mimes)
-        mimeapps.write_text(mimeapps.read_text().replace("[Default Applications]\n",
-                                                         "[Default Applications]\n" + entries, 1))
 
     def connect(self, prefix):
         if self.page is not None:

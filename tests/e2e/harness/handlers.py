@@ -4,6 +4,8 @@ session installs itself:
 - `register_program(session, binary, env)`: the program under test as the handler of `voomi:`
   links, through a desktop entry and mimeapps.list, as the installed desktop entry registers the
   product. `gio open voomi://week` then launches it, or reaches the running one.
+- `record_schemes(session, schemes)`: the session's address recorder as the handler of more
+  schemes than those it records from the start.
 - `install_browser(session, cafile)`: a small web browser as the default handler of `https:`. For
   each address it is given it records the address (so `session.opened_urls()` still sees it), loads
   the page, submits the page's sign-in form, follows redirects and, when they end at an address
@@ -20,6 +22,7 @@ from pathlib import Path
 
 PROGRAM_DESKTOP_ID = "voomi-e2e-program.desktop"
 BROWSER_DESKTOP_ID = "voomi-e2e-browser.desktop"
+RECORDER_DESKTOP_ID = "voomi-e2e-more-schemes.desktop"
 
 
 def set_default_handler(session, mime: str, desktop_id: str) -> None:
@@ -39,7 +42,7 @@ def set_default_handler(session, mime: str, desktop_id: str) -> None:
     path.write_text("".join("[%s]\n%s\n\n" % (name, "\n".join(lines)) for name, lines in sections.items()))
 
 
-def _desktop_entry(session, desktop_id: str, name: str, exec_path: Path, mime: str) -> None:
+def _desktop_entry(session, desktop_id: str, name: str, exec_path: Path, *mimes: str) -> None:
     apps = Path(session.env["XDG_DATA_HOME"]) / "applications"
     apps.mkdir(parents=True, exist_ok=True)
     (apps / desktop_id).write_text(textwrap.dedent("""\
@@ -50,8 +53,16 @@ def _desktop_entry(session, desktop_id: str, name: str, exec_path: Path, mime: s
         NoDisplay=true
         Terminal=false
         MimeType=%s;
-        """ % (name, exec_path, mime)))
-    set_default_handler(session, mime, desktop_id)
+        """ % (name, exec_path, ";".join(mimes))))
+    for mime in mimes:
+        set_default_handler(session, mime, desktop_id)
+
+
+def record_schemes(session, schemes) -> None:
+    """The session's address recorder as the default handler of `schemes` as well, so that
+    `session.opened_urls()` sees what the program hands over for them."""
+    _desktop_entry(session, RECORDER_DESKTOP_ID, "Address recorder (more schemes)", session.recorder,
+                   *("x-scheme-handler/%s" % s for s in schemes))
 
 
 def register_program(session, binary: str | Path, env: dict[str, str] | None = None) -> Path:

@@ -343,7 +343,10 @@ class DesktopSession:
 
     def _start_window_manager(self) -> None:
         self._spawn("openbox", ["openbox", "--sm-disable"], helper=True)
-        wait_until(lambda: self.x11.window_manager_name(), 20, "the window manager")
+        # openbox names itself on the root window before it has published its desktops; the
+        # session is ready once both are there (wm_round_trip counts on the desktops).
+        wait_until(lambda: self.x11.window_manager_name() and self.x11.number_of_desktops() >= 1, 20,
+                   "the window manager")
 
     def _install_recorder(self) -> None:
         """Default handlers for the recorded schemes: a script that appends each address to
@@ -483,10 +486,20 @@ class DesktopSession:
         again) shows on the root window when it is done. What a program asked of the X server
         before (a window to be shown, say) has then been carried out."""
         n = self.x11.number_of_desktops()
+        deadline = time.monotonic() + timeout
         for want in (n + 1, n):
-            self.x11.request_number_of_desktops(want)
-            wait_until(lambda: self.x11.number_of_desktops() == want, timeout,
-                       "the window manager to handle a request")
+            # The request sets an absolute number, so it can be sent again: a window manager that
+            # is still finishing its own start can put its configured number back over the first.
+            while True:
+                self.x11.request_number_of_desktops(want)
+                try:
+                    wait_until(lambda: self.x11.number_of_desktops() == want,
+                               min(5.0, max(0.1, deadline - time.monotonic())),
+                               "the window manager to handle a request")
+                    break
+                except TimeoutError:
+                    if time.monotonic() >= deadline:
+                        raise
 
     # --- input ------------------------------------------------------------------------------------
     def xdotool(self, *args: str) -> None:
