@@ -41,6 +41,9 @@ CommandLine parse_command_line(std::span<const std::string> args) {
       options_done = true;
       continue;
     }
+    // The process serial number that the Mac's launcher may add when it opens the application
+    // bundle: not the user's option, and not a link.
+    if (arg.starts_with("-psn_")) continue;
     auto eq = arg.find('=');
     std::string_view name = std::string_view(arg).substr(0, eq);
     const OptionName* option = find_option(name);

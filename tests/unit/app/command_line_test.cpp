@@ -36,6 +36,8 @@ TEST(CommandLine, ParsesOptionsAndLinks) {
       {{"--help", "--bogus"}, Action::Fail, {}, "unknown option '--bogus'"},
       {{"--version=2"}, Action::Fail, {}, "option '--version' takes no value"},
       {{"--gapplication-service"}, Action::Fail, {}, "unknown option '--gapplication-service'"},
+      // What the Mac's launcher may add to the line is neither an option nor a link.
+      {{"-psn_0_12345", "voomi://week"}, Action::Run, {"voomi://week"}, ""},
       // After "--" everything is a link, even what looks like an option; "-" alone is an argument.
       {{"--", "--help"}, Action::Run, {"--help"}, ""},
       {{"-"}, Action::Run, {"-"}, ""},
