@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,13 +138,12 @@ bool to_utf16(std::string_view utf8, std::vector<UChar>& heap, UChar* stack, con
   return U_SUCCESS(status);
 }
 
-// ICU refuses to Punycode-encode a label of more than 1,000 code points (its encoder takes time
-// quadratic in the label's length); the URL standard sets no such limit. Such a domain is
-// processed by ICU into its Unicode form (mapping, normalisation, every check), and its long
-// labels are encoded here.
-bool convert_long_labels(const UIDNA* idna, const UChar* in, std::int32_t in_length, std::string& out) {
+// The domain as UTS #46 reads it in Unicode (mapped, normalised, Punycode decoded), with ICU's
+// report of what it found; nothing when ICU fails outright.
+std::optional<std::vector<UChar>> name_to_unicode(const UIDNA* idna, const UChar* in, std::int32_t in_length,
+                                                  UIDNAInfo& info) {
   std::vector<UChar> unicode(static_cast<std::size_t>(in_length) * 3 + 16);
-  UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+  info = UIDNA_INFO_INITIALIZER;
   UErrorCode status = U_ZERO_ERROR;
   std::int32_t length = uidna_nameToUnicode(idna, in, in_length, unicode.data(),
                                             static_cast<std::int32_t>(unicode.size()), &info, &status);
@@ -153,7 +153,21 @@ bool convert_long_labels(const UIDNA* idna, const UChar* in, std::int32_t in_len
     status = U_ZERO_ERROR;
     length = uidna_nameToUnicode(idna, in, in_length, unicode.data(), length, &info, &status);
   }
-  if (U_FAILURE(status) || (info.errors & ~ignored_errors) != 0) return false;
+  if (U_FAILURE(status)) return std::nullopt;
+  unicode.resize(static_cast<std::size_t>(length));
+  return unicode;
+}
+
+// ICU refuses to Punycode-encode a label of more than 1,000 code points (its encoder takes time
+// quadratic in the label's length); the URL standard sets no such limit. Such a domain is
+// processed by ICU into its Unicode form (mapping, normalisation, every check), and its long
+// labels are encoded here.
+bool convert_long_labels(const UIDNA* idna, const UChar* in, std::int32_t in_length, std::string& out) {
+  UIDNAInfo info;
+  auto converted = name_to_unicode(idna, in, in_length, info);
+  if (!converted || (info.errors & ~ignored_errors) != 0) return false;
+  const std::vector<UChar>& unicode = *converted;
+  const auto length = static_cast<std::int32_t>(unicode.size());
   std::u32string label;
   bool ascii = true;
   for (std::int32_t i = 0; i <= length;) {
@@ -211,18 +225,11 @@ bool is_label_separator(UChar c) { return c == 0x2E || c == 0x3002 || c == 0xFF0
 // Whether a run of labels, as UTS #46 reads it (mapped, Punycode decoded), holds a right-to-left
 // character or an Arabic digit: then the whole domain is a Bidi domain name.
 bool has_bidi_character(const UIDNA* idna, const UChar* in, std::int32_t in_length) {
-  std::vector<UChar> unicode(static_cast<std::size_t>(in_length) * 3 + 16);
-  UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-  UErrorCode status = U_ZERO_ERROR;
-  std::int32_t length = uidna_nameToUnicode(idna, in, in_length, unicode.data(),
-                                            static_cast<std::int32_t>(unicode.size()), &info, &status);
-  if (status == U_BUFFER_OVERFLOW_ERROR) {
-    unicode.resize(static_cast<std::size_t>(length));
-    info = UIDNA_INFO_INITIALIZER;
-    status = U_ZERO_ERROR;
-    length = uidna_nameToUnicode(idna, in, in_length, unicode.data(), length, &info, &status);
-  }
-  if (U_FAILURE(status)) return false;
+  UIDNAInfo info;
+  auto converted = name_to_unicode(idna, in, in_length, info);
+  if (!converted) return false;
+  const std::vector<UChar>& unicode = *converted;
+  const auto length = static_cast<std::int32_t>(unicode.size());
   for (std::int32_t i = 0; i < length;) {
     UChar32 c;
     U16_NEXT(unicode.data(), i, length, c);
