@@ -28,6 +28,7 @@
 @class VoomiShellWebViewDelegate;
 @class VoomiShellLocalOrigin;
 @class VoomiShellPageDialogs;
+@class VoomiShellStartupCheck;
 
 namespace shell::cocoa {
 
@@ -43,6 +44,8 @@ struct NativeWindow {
   VoomiShellWindowDelegate* window_delegate = nil;
   VoomiShellWebViewDelegate* view_delegate = nil;
   VoomiShellPageDialogs* dialogs = nil;
+  // startup_check.mm: the connection opened as the window opens, until it answers.
+  VoomiShellStartupCheck* startup_check = nil;
 };
 
 struct NativeTray {
@@ -150,6 +153,8 @@ class CocoaBackend final : public detail::Backend {
   void menu_item(const std::string& id);
   void status_item_clicked(const std::string& id, const TrayEvent& event);
   void command(const CommandCall& call, const std::function<void(Reply)>& reply);
+  // The window's first check has answered: whether a connection to the server opened.
+  void startup_checked(const std::string& label, bool reachable);
 
   const Context& context() const { return runtime_->context(); }
   // The NSWindow of a window, nil when there is none of that label.
@@ -158,6 +163,8 @@ class CocoaBackend final : public detail::Backend {
  private:
   Result<NativeWindow*> find(const std::string& label);
   Result<NativeTray*> find_tray(const std::string& id);
+  // startup_check.mm: opens a connection to the window's checked address, while its web view starts.
+  void check_first(NativeWindow& window);
 
   detail::Runtime* runtime_ = nullptr;
   VoomiShellApplicationDelegate* app_delegate_ = nil;

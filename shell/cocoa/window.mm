@@ -92,6 +92,7 @@ Status CocoaBackend::create_window(const WindowOptions& options) {
   NSURL* page = [NSURL URLWithString:ns_string(detail::local_address(options.local_page))];
   if (!page) return fail("invalid local page `" + options.local_page + "`");
   [native->view loadRequest:[NSURLRequest requestWithURL:page]];
+  if (!options.checked_url.empty()) check_first(*native);
 
   // The window is shown by show_new_window, once the window-state service has placed it, so that
   // it appears where it belongs instead of jumping there.

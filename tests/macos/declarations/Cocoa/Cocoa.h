@@ -53,6 +53,13 @@ enum : NSEventMask {
 + (NSURLCredential*)credentialForTrust:(SecTrustRef)trust MAC_AVAILABLE(10.6);
 @end
 
+@interface NSStream (MacOnlyMembers)
++ (void)getStreamsToHostWithName:(NSString*)hostname
+                            port:(NSInteger)port
+                     inputStream:(NSInputStream* _Nullable* _Nullable)inputStream
+                    outputStream:(NSOutputStream* _Nullable* _Nullable)outputStream MAC_AVAILABLE(10.10);
+@end
+
 @interface NSApplication (MacOnlyMembers)
 - (BOOL)setActivationPolicy:(NSApplicationActivationPolicy)activationPolicy MAC_AVAILABLE(10.6);
 // Cooperative activation: the program asks to become active, the system decides.

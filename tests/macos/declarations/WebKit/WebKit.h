@@ -203,12 +203,23 @@ MAC_AVAILABLE(10.10)
 @end
 
 MAC_AVAILABLE(10.10)
+@interface WKBackForwardListItem : NSObject
+@property(readonly, copy) NSURL* URL;
+@end
+
+MAC_AVAILABLE(10.10)
+@interface WKBackForwardList : NSObject
+@property(nullable, readonly, strong) WKBackForwardListItem* currentItem;
+@end
+
+MAC_AVAILABLE(10.10)
 @interface WKWebView : NSView
 - (instancetype)initWithFrame:(NSRect)frame configuration:(WKWebViewConfiguration*)configuration;
 @property(readonly, copy) WKWebViewConfiguration* configuration;
 @property(nullable, weak) id<WKNavigationDelegate> navigationDelegate;
 @property(nullable, weak) id<WKUIDelegate> UIDelegate;
 @property(nullable, readonly, copy) NSURL* URL;
+@property(readonly, strong) WKBackForwardList* backForwardList;
 - (nullable WKNavigation*)loadRequest:(NSURLRequest*)request;
 - (nullable WKNavigation*)reload;
 - (void)stopLoading;
