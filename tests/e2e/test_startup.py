@@ -2,7 +2,9 @@
 """The startup page: the offline notice, "Try again", and the hand-over to the web application."""
 
 import json
+import socket
 import sys
+import threading
 import urllib.parse
 from pathlib import Path
 
@@ -15,6 +17,48 @@ from harness.testcase import OPTIONS, ProgramTest, main  # noqa: E402
 OFFLINE_HEADING = "You\u2019re offline"
 OFFLINE_TEXT = "Voomi needs the internet to load your tasks."
 RETRY_LABEL = "Try again"
+
+
+class ClosingListener:
+    """Listens on the port at 127.0.0.1 and ::1, and closes every connection as it comes."""
+
+    def __init__(self, port):
+        self.accepted = 0
+        self.sockets = []
+        for family, host in ((socket.AF_INET, "127.0.0.1"), (socket.AF_INET6, "::1")):
+            try:
+                s = socket.socket(family, socket.SOCK_STREAM)
+                s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+                s.bind((host, port))
+                s.listen(16)
+            except OSError:
+                continue  # no ::1 on this machine
+            self.sockets.append(s)
+        self.threads = [threading.Thread(target=self.serve, args=(s,), daemon=True) for s in self.sockets]
+
+    def serve(self, listening):
+        while True:
+            try:
+                connection, _ = listening.accept()
+            except OSError:
+                return
+            self.accepted += 1
+            connection.close()
+
+    def __enter__(self):
+        for t in self.threads:
+            t.start()
+        return self
+
+    def __exit__(self, *exc):
+        for s in self.sockets:
+            try:
+                s.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            s.close()
+        for t in self.threads:
+            t.join(timeout=5)
 
 
 class StartupPage(ProgramTest):
@@ -93,6 +137,21 @@ class StartupPage(ProgramTest):
         session.wait_for_view(window, screen.APP, timeout=30)
         page = service.wait_for_report(lambda r: r["kind"] == "page")
         self.assertEqual((page["href"], page["history_length"]), (self.app_url, 1))
+
+    def test_a_server_that_takes_the_connection_but_speaks_no_tls_shows_the_notice(self):
+        """Something on the service's port accepts each connection and closes it at once: the
+        window ends on the offline notice, whichever of the program's checks answered first."""
+        self.wait_for_free_port()
+        with ClosingListener(OPTIONS.port) as listener:
+            session = self.start_session()
+            program = self.launch(session)
+            window = session.wait_for_window("Voomi", pid=program.pid)
+            session.wait_for_view(window, screen.OFFLINE, timeout=30)
+            self.assertGreater(listener.accepted, 0, "the port was asked")
+            nodes = flatten(session.accessible_tree(pid=program.pid))
+            shown = {(n["role"], n["name"] or n["text"]) for n in nodes if n["showing"]}
+            self.assertIn(("heading", OFFLINE_HEADING), shown)
+            self.assertIn(("push button", RETRY_LABEL), shown)
 
     def test_a_page_of_the_app_that_cannot_be_reached_shows_the_notice(self):
         """With the service down, a launch by a link and a menu navigation each end on the offline
