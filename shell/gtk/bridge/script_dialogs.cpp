@@ -35,19 +35,17 @@ struct Dialog {
   GWeakRef frame;
 };
 
-std::string origin_of(WebKitFrame* frame) {
-  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, dialogs_world());
-  if (!context) return "null";
+// The frame's security origin as the dialogs' world of its document sees it.
+std::string origin_in(JSCContext* own) {
   std::string origin = "null";
-  JSCValue* value = jsc_context_evaluate(context, "self.origin", -1);
+  JSCValue* value = jsc_context_evaluate(own, "self.origin", -1);
   if (value && jsc_value_is_string(value)) {
     gchar* text = jsc_value_to_string(value);
     origin = text ? text : "null";
     g_free(text);
   }
-  jsc_context_clear_exception(context);
+  jsc_context_clear_exception(own);
   if (value) g_object_unref(value);
-  g_object_unref(context);
   return origin;
 }
 
@@ -91,10 +89,10 @@ JSCValue* raise(GPtrArray* args, gpointer data) {
     g_object_unref(frame);
     return undefined_in(calling);
   }
-  const std::string marked = std::string(kDialogMark) + token() + "\n" + origin_of(frame) + "\n" + text_of(args, 0);
   JSCContext* own = webkit_frame_get_js_context_for_script_world(frame, dialogs_world());
   g_object_unref(frame);
   if (!own) return undefined_in(calling);
+  const std::string marked = std::string(kDialogMark) + token() + "\n" + origin_in(own) + "\n" + text_of(args, 0);
   JSCValue* global = jsc_context_get_global_object(own);
   JSCValue* engine = jsc_value_object_get_property(global, dialog->name);
   JSCValue* answer = nullptr;
