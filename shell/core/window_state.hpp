@@ -19,43 +19,10 @@
 #include "shell/error.hpp"
 #include "shell/services.hpp"
 #include "shell/window.hpp"
+#include "atomic_file.hpp"
+#include "window_state_file.hpp"
 
 namespace shell::detail {
-
-// One window's saved state, in the order of the file's keys. Sizes are inner (content) sizes,
-// positions outer (frame) positions, all in physical pixels.
-struct WindowStateRecord {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::int32_t prev_x = 0;
-  std::int32_t prev_y = 0;
-  bool maximized = false;
-  bool visible = true;
-  bool decorated = true;
-  bool fullscreen = false;
-  friend bool operator==(const WindowStateRecord&, const WindowStateRecord&) = default;
-};
-
-// A record equal to the default counts as no saved state.
-inline bool is_default(const WindowStateRecord& record) { return record == WindowStateRecord{}; }
-
-// Window label -> record.
-using WindowStates = std::map<std::string, WindowStateRecord>;
-
-// Reads the file's content: an object of labels whose values are records, each an object (keys in
-// any order, unknown keys ignored) or an array of the ten values in order. Any damage (bad JSON, a
-// missing or repeated key, a wrong type, a number out of its field's range) rejects the whole text.
-std::optional<WindowStates> read_window_states(std::string_view text);
-
-// The file's content: two spaces per level, one member a line, "{}" when empty, no final newline.
-std::string write_window_states(const WindowStates& states);
-
-// Replaces `file` with `content` so that the old file survives any failure: the content goes to a
-// new file beside it, is flushed to the disk and then renamed over the old one. On failure the
-// temporary file is removed and the old file is left as it was.
-Status replace_file(const std::filesystem::path& file, std::string_view content);
 
 class WindowStateTracker {
  public:
