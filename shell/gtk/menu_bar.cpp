@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "accelerator.hpp"
 #include "mnemonics.hpp"
 
 namespace shell::gtk {
@@ -105,35 +106,31 @@ std::string with_access_key(std::string_view label, std::optional<std::size_t> k
 // Built as text, without asking GTK: the menu bar is made while the application is built, before
 // GTK has a display (and with it a keymap) to consult.
 Result<std::string> gtk_accelerator(const std::string& accelerator) {
-  if (auto ok = check_accelerator(accelerator); !ok) return std::unexpected(ok.error());
+  auto parsed = detail::parse_accelerator(accelerator);
+  if (!parsed) return std::unexpected(parsed.error());
   std::string mods;
-  std::string rest = accelerator;
-  while (true) {
-    auto plus = rest.find('+', 1);
-    if (plus == std::string::npos) break;
-    std::string part = rest.substr(0, plus);
-    if (part == "CmdOrCtrl" || part == "CommandOrControl" || part == "Ctrl" || part == "Control" || part == "Cmd" ||
-        part == "Command")
-      mods += "<Control>";
-    else if (part == "Alt")
-      mods += "<Alt>";
-    else if (part == "Shift")
-      mods += "<Shift>";
-    else if (part == "Super")
-      mods += "<Super>";
-    rest = rest.substr(plus + 1);
-  }
-  guint keyval = 0;
-  if (rest.size() == 1) {
-    keyval = gdk_unicode_to_keyval(static_cast<guint32>(std::tolower(static_cast<unsigned char>(rest[0]))));
-  } else {
-    static const std::array<std::pair<const char*, const char*>, 4> kNames = {
-        {{"Enter", "Return"}, {"Backspace", "BackSpace"}, {"Plus", "plus"}, {"Space", "space"}}};
-    std::string name = rest;
-    for (const auto& [ours, theirs] : kNames)
-      if (rest == ours) name = theirs;
-    keyval = gdk_keyval_from_name(name.c_str());
-  }
+  if (parsed->cmd_or_ctrl || parsed->command || parsed->control) mods += "<Control>";
+  if (parsed->alt) mods += "<Alt>";
+  if (parsed->shift) mods += "<Shift>";
+  if (parsed->super) mods += "<Super>";
+  static constexpr std::array<std::pair<detail::NamedKey, const char*>, 12> kNames = {{
+      {detail::NamedKey::Space, "space"},
+      {detail::NamedKey::Tab, "Tab"},
+      {detail::NamedKey::Return, "Return"},
+      {detail::NamedKey::Escape, "Escape"},
+      {detail::NamedKey::Backspace, "BackSpace"},
+      {detail::NamedKey::Delete, "Delete"},
+      {detail::NamedKey::Up, "Up"},
+      {detail::NamedKey::Down, "Down"},
+      {detail::NamedKey::Left, "Left"},
+      {detail::NamedKey::Right, "Right"},
+      {detail::NamedKey::Home, "Home"},
+      {detail::NamedKey::End, "End"},
+  }};
+  for (const auto& [named, name] : kNames)
+    if (parsed->named == named) return mods + name;
+  if (parsed->function_key) return mods + "F" + std::to_string(parsed->function_key);
+  const guint keyval = gdk_unicode_to_keyval(static_cast<guint32>(std::tolower(static_cast<unsigned char>(parsed->character))));
   const gchar* key = keyval == 0 || keyval == GDK_KEY_VoidSymbol ? nullptr : gdk_keyval_name(keyval);
   if (!key) return fail("invalid accelerator `" + accelerator + "`");
   return mods + key;
