@@ -5,61 +5,55 @@
 
 #include "cocoa_backend.hpp"
 #include "key_equivalent.hpp"
+#include "predefined_items.hpp"
 
 namespace shell::cocoa {
 
 namespace {
 
-struct StandardItem {
-  NSString* label;  // "%@" stands for the product name
-  SEL action;       // nullptr: the item holds a submenu instead (Services)
-  NSString* key;
-  NSEventModifierFlags modifiers;
-};
-
 // Undo and Redo are the responder chain's standard actions (the web view and the window's undo
 // manager answer them); AppKit's headers declare no method for them.
 SEL responder_action(NSString* name) { return NSSelectorFromString(name); }
 
-StandardItem standard_item(Predefined kind) {
-  const NSEventModifierFlags command = NSEventModifierFlagCommand;
+// The action each standard item sends; nullptr: the item holds a submenu instead (Services).
+SEL standard_action(Predefined kind) {
   switch (kind) {
     case Predefined::About:
-      return {@"About %@", @selector(orderFrontStandardAboutPanel:), @"", 0};
+      return @selector(orderFrontStandardAboutPanel:);
     case Predefined::Services:
-      return {@"Services", nullptr, @"", 0};
+      return nullptr;
     case Predefined::Hide:
-      return {@"Hide %@", @selector(hide:), @"h", command};
+      return @selector(hide:);
     case Predefined::HideOthers:
-      return {@"Hide Others", @selector(hideOtherApplications:), @"h", command | NSEventModifierFlagOption};
+      return @selector(hideOtherApplications:);
     case Predefined::ShowAll:
-      return {@"Show All", @selector(unhideAllApplications:), @"", 0};
+      return @selector(unhideAllApplications:);
     case Predefined::Quit:
-      return {@"Quit %@", @selector(terminate:), @"q", command};
+      return @selector(terminate:);
     case Predefined::CloseWindow:
-      return {@"Close Window", @selector(performClose:), @"w", command};
+      return @selector(performClose:);
     case Predefined::Undo:
-      return {@"Undo", responder_action(@"undo:"), @"z", command};
+      return responder_action(@"undo:");
     case Predefined::Redo:
-      return {@"Redo", responder_action(@"redo:"), @"z", command | NSEventModifierFlagShift};
+      return responder_action(@"redo:");
     case Predefined::Cut:
-      return {@"Cut", @selector(cut:), @"x", command};
+      return @selector(cut:);
     case Predefined::Copy:
-      return {@"Copy", @selector(copy:), @"c", command};
+      return @selector(copy:);
     case Predefined::Paste:
-      return {@"Paste", @selector(paste:), @"v", command};
+      return @selector(paste:);
     case Predefined::SelectAll:
-      return {@"Select All", @selector(selectAll:), @"a", command};
+      return @selector(selectAll:);
     case Predefined::Fullscreen:
-      return {@"Enter Full Screen", @selector(toggleFullScreen:), @"f", command | NSEventModifierFlagControl};
+      return @selector(toggleFullScreen:);
     case Predefined::Minimize:
-      return {@"Minimize", @selector(performMiniaturize:), @"m", command};
+      return @selector(performMiniaturize:);
     case Predefined::Zoom:
-      return {@"Zoom", @selector(performZoom:), @"", 0};
+      return @selector(performZoom:);
     case Predefined::BringAllToFront:
-      return {@"Bring All to Front", @selector(arrangeInFront:), @"", 0};
+      return @selector(arrangeInFront:);
   }
-  return {@"", nullptr, @"", 0};
+  return nullptr;
 }
 
 NSString* key_string(char32_t key) {
@@ -123,12 +117,18 @@ class MenuMaker {
   }
 
   Result<NSMenuItem*> predefined_item(const PredefinedItem& predefined) {
-    StandardItem standard = standard_item(predefined.kind);
-    NSString* label = predefined.label ? ns_string(*predefined.label)
-                                       : [standard.label stringByReplacingOccurrencesOfString:@"%@"
-                                                                                   withString:product_];
-    NSMenuItem* entry = [[NSMenuItem alloc] initWithTitle:label action:standard.action keyEquivalent:standard.key];
-    entry.keyEquivalentModifierMask = standard.modifiers;
+    const detail::PredefinedInfo& info = detail::predefined_info(predefined.kind);
+    NSString* label = ns_string(predefined.label ? *predefined.label : info.mac_label ? info.mac_label : info.label);
+    if (!predefined.label && info.names_product) label = [label stringByAppendingFormat:@" %@", product_];
+    NSMenuItem* entry = [[NSMenuItem alloc] initWithTitle:label
+                                                   action:standard_action(predefined.kind)
+                                            keyEquivalent:@""];
+    if (info.mac_accelerator) {
+      auto key = detail::key_equivalent(info.mac_accelerator);
+      if (!key) return std::unexpected(key.error());
+      entry.keyEquivalent = key_string(key->key);
+      entry.keyEquivalentModifierMask = modifier_flags(*key);
+    }
     if (predefined.kind == Predefined::Services) {
       NSMenu* services = [[NSMenu alloc] initWithTitle:label];
       entry.submenu = services;

@@ -7,6 +7,7 @@
 
 #include "accelerator.hpp"
 #include "mnemonics.hpp"
+#include "predefined_items.hpp"
 
 namespace shell::gtk {
 
@@ -18,43 +19,17 @@ using detail::pick_mnemonics;
 constexpr const char* kItemAction = "menu-item";
 constexpr const char* kDisabledAction = "menu-disabled";
 
-struct PredefinedInfo {
-  Predefined kind;
-  const char* action;  // nullptr: no counterpart on this platform
-  const char* label;
-  const char* accel;
-  std::size_t access_key = 0;  // where the label's customary access key is: "Cu_t", "Select _All"
-};
-
-constexpr std::array<PredefinedInfo, 17> kPredefined = {{
-    {Predefined::About, "about", "About", nullptr},
-    {Predefined::Services, nullptr, nullptr, nullptr},
-    {Predefined::Hide, "hide", "Hide", nullptr},
-    {Predefined::HideOthers, nullptr, nullptr, nullptr},
-    {Predefined::ShowAll, nullptr, nullptr, nullptr},
-    {Predefined::Quit, "quit", "Quit", "<Control>q"},
-    {Predefined::CloseWindow, "close-window", "Close Window", "<Control>w"},
-    {Predefined::Undo, "edit-undo", "Undo", "<Control>z"},
-    {Predefined::Redo, "edit-redo", "Redo", "<Control><Shift>z"},
-    {Predefined::Cut, "edit-cut", "Cut", "<Control>x", 2},
-    {Predefined::Copy, "edit-copy", "Copy", "<Control>c"},
-    {Predefined::Paste, "edit-paste", "Paste", "<Control>v"},
-    {Predefined::SelectAll, "edit-select-all", "Select All", "<Control>a", 7},
-    {Predefined::Fullscreen, "fullscreen", "Full Screen", "F11"},
-    {Predefined::Minimize, "minimize", "Minimize", "<Control>m"},
-    {Predefined::Zoom, "zoom", "Zoom", nullptr},
-    {Predefined::BringAllToFront, "bring-all-to-front", "Bring All to Front", nullptr},
-}};
+// Where a standard label's customary access key is: "Cu_t", "Select _All"; elsewhere the first
+// free letter.
+std::size_t access_key_of(Predefined kind) {
+  if (kind == Predefined::Cut) return 2;
+  if (kind == Predefined::SelectAll) return 7;
+  return 0;
+}
 
 // The menus every desktop program has keep the access keys people know (Alt+F, Alt+E, Alt+V,
 // Alt+W, Alt+H), whatever comes before them in the bar.
 constexpr std::array<const char*, 5> kCustomaryMenus = {"File", "Edit", "View", "Window", "Help"};
-
-const PredefinedInfo& info_for(Predefined kind) {
-  for (const auto& info : kPredefined)
-    if (info.kind == kind) return info;
-  return kPredefined[0];
-}
 
 std::string detailed_item_action(const std::string& id) {
   GVariant* target = g_variant_new_string(id.c_str());
@@ -77,15 +52,13 @@ std::optional<MnemonicRequest> shown_label(const MenuItem& item, const std::stri
     return MnemonicRequest{sub->title, std::nullopt};
   }
   if (const auto* predefined = std::get_if<PredefinedItem>(&item.value)) {
-    const auto& info = info_for(predefined->kind);
-    if (!info.action) return std::nullopt;
+    const auto& info = detail::predefined_info(predefined->kind);
+    if (info.mac_only) return std::nullopt;
     if (predefined->label) return MnemonicRequest{*predefined->label, std::nullopt};
     storage = info.label;
     // As the desktop's own programs name them: "About Voomi", "Hide Voomi", "Quit Voomi".
-    if (predefined->kind == Predefined::About || predefined->kind == Predefined::Hide ||
-        predefined->kind == Predefined::Quit)
-      storage += " " + product_name;
-    return MnemonicRequest{storage, info.access_key};
+    if (info.names_product) storage += " " + product_name;
+    return MnemonicRequest{storage, access_key_of(predefined->kind)};
   }
   return std::nullopt;
 }
@@ -212,9 +185,16 @@ Status MenuBar::append(GMenu* section, const MenuItem& item, const std::string& 
     g_menu_append_item(section, entry);
     g_object_unref(entry);
   } else if (const auto* predefined = std::get_if<PredefinedItem>(&item.value)) {
-    const auto& info = info_for(predefined->kind);
-    GMenuItem* entry = g_menu_item_new(label.c_str(), (std::string("app.") + info.action).c_str());
-    if (info.accel) accels_.emplace_back(std::string("app.") + info.action, info.accel);
+    const auto& info = detail::predefined_info(predefined->kind);
+    GMenuItem* entry = g_menu_item_new(label.c_str(), (std::string("app.") + info.name).c_str());
+    if (info.accelerator) {
+      auto accel = gtk_accelerator(info.accelerator);
+      if (!accel) {
+        g_object_unref(entry);
+        return std::unexpected(accel.error());
+      }
+      accels_.emplace_back(std::string("app.") + info.name, *accel);
+    }
     g_menu_append_item(section, entry);
     g_object_unref(entry);
   } else if (const auto* sub = std::get_if<Submenu>(&item.value)) {
@@ -260,9 +240,9 @@ void MenuBar::install(GtkApplication* app) {
     GSimpleAction* disabled = g_simple_action_new(kDisabledAction, nullptr);
     g_simple_action_set_enabled(disabled, FALSE);
     add(disabled);
-    for (const auto& info : kPredefined) {
-      if (!info.action) continue;
-      GSimpleAction* action = g_simple_action_new(info.action, nullptr);
+    for (const auto& info : detail::kPredefinedItems) {
+      if (info.mac_only) continue;
+      GSimpleAction* action = g_simple_action_new(info.name, nullptr);
       auto* target = new ActionTarget{&actions_, info.kind};
       g_signal_connect_data(
           action, "activate", G_CALLBACK(activate_predefined), target,
