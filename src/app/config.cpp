@@ -40,14 +40,20 @@ shell::Status check_identifier(std::string_view identifier) {
 
 }  // namespace
 
+ServiceAddress split_service_host(std::string_view host) {
+  const auto colon = host.find(':');
+  if (colon == std::string_view::npos) return {std::string(host), ""};
+  return {std::string(host.substr(0, colon)), std::string(host.substr(colon + 1))};
+}
+
 shell::Status check_service_host(std::string_view host) {
   auto bad = [&](std::string_view why) {
     return shell::fail("the service host `" + std::string(host) + "` " + std::string(why));
   };
-  auto colon = host.find(':');
-  std::string_view name = host.substr(0, colon);
-  if (colon != std::string_view::npos) {
-    std::string_view port = host.substr(colon + 1);
+  const ServiceAddress address = split_service_host(host);
+  const std::string_view name = address.name;
+  if (address.name.size() != host.size()) {
+    const std::string_view port = address.port;
     unsigned value = 0;
     auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
     if (port.empty() || ec != std::errc{} || end != port.data() + port.size() || value == 0 || value > 65535 ||
@@ -85,9 +91,8 @@ shell::Result<Config> make_config(const BuildSettings& settings) {
   config.support_url = config.site_url + "/support";
   config.deep_link_schemes = {std::string(kDeepLinkScheme)};
   if (settings.trusted_certificate_pem) {
-    auto colon = settings.service_host.find(':');
     config.trusted_certificate =
-        shell::TrustedCertificate{settings.service_host.substr(0, colon), *settings.trusted_certificate_pem};
+        shell::TrustedCertificate{split_service_host(settings.service_host).name, *settings.trusted_certificate_pem};
   }
   return config;
 }

@@ -46,6 +46,14 @@ shell::Result<Config> make_config(const BuildSettings& settings);
 // "host" or "host:port": lower-case DNS labels or an IPv4 address, an optional port 1-65535.
 shell::Status check_service_host(std::string_view host);
 
+// A service host's two parts: "localhost:47443" is {"localhost", "47443"}; without a port, the
+// port is empty (https's own).
+struct ServiceAddress {
+  std::string name;
+  std::string port;
+};
+ServiceAddress split_service_host(std::string_view host);
+
 // The settings this executable was built with (its generated configuration unit).
 const BuildSettings& build_settings();
 

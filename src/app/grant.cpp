@@ -2,12 +2,12 @@
 
 #include <array>
 
+#include "app/config.hpp"
+
 namespace voomi::app {
 
 shell::Grant make_grant(const std::string& service_host) {
-  auto colon = service_host.find(':');
-  std::string host = service_host.substr(0, colon);
-  std::string port = colon == std::string::npos ? "" : service_host.substr(colon + 1);
+  const auto [host, port] = split_service_host(service_host);
 
   const std::vector<std::string> windows = {"main"};
   const std::vector<shell::GrantEntry> entries = {

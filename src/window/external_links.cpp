@@ -95,7 +95,7 @@ NavigationRoute route_navigation(std::string_view target, std::string_view app_u
   // Plain http, even of the app's own hosts, would show their pages unprotected: it leaves.
   if (scheme == "https") {
     const std::string host = parsed->hostname();
-    const std::string service(service_host.substr(0, service_host.find(':')));
+    const std::string service = app::split_service_host(service_host).name;
     if (host == app->hostname() || host == service || host == "www." + service) return NavigationRoute::Stay;
     return NavigationRoute::OpenOutside;
   }
