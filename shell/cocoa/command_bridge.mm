@@ -8,6 +8,7 @@
 #include "bridge_scripts.hpp"
 #include "cocoa_backend.hpp"
 #include "engine_origin.hpp"
+#include "shell/command.hpp"
 
 using shell::cocoa::CocoaBackend;
 using shell::cocoa::ns_string;

@@ -7,6 +7,7 @@
 #include "cocoa_backend.hpp"
 #include "page_dialogs.hpp"
 #include "pending_answers.hpp"
+#include "shell/command.hpp"
 
 using shell::cocoa::ns_string;
 

@@ -5,6 +5,7 @@
 #include "glob/glob.hpp"
 #include "shell/window.hpp"
 #include "url/url.hpp"
+#include "shell/command.hpp"
 
 namespace shell::detail {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/command.hpp"
+#include "shell/command_handler.hpp"
 #include "shell/grant.hpp"
 
 namespace shell::detail {

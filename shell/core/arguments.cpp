@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "shell/command.hpp"
+
 namespace shell::detail {
 
 namespace {

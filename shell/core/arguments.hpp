@@ -4,7 +4,7 @@
 #include <string_view>
 #include <variant>
 
-#include "shell/command.hpp"
+#include "shell/command_handler.hpp"
 
 namespace shell::detail {
 

@@ -4,6 +4,7 @@
 
 #include "shell/window.hpp"
 #include "url/url.hpp"
+#include "shell/command.hpp"
 
 namespace shell::detail {
 

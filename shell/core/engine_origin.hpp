@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/command.hpp"
+#include "shell/command_handler.hpp"
 
 namespace shell::detail {
 

@@ -5,6 +5,7 @@
 
 #include "admission.hpp"
 #include "window_state.hpp"
+#include "shell/command.hpp"
 
 namespace shell::detail {
 

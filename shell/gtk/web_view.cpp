@@ -10,6 +10,7 @@
 #include "bridge/protocol.hpp"
 #include "gtk_backend.hpp"
 #include "page_dialogs.hpp"
+#include "shell/command.hpp"
 
 namespace shell::gtk {
 

@@ -18,6 +18,7 @@
 #include "window/embedded_files.hpp"
 #include "window/injected_script.hpp"
 #include "window/main_window.hpp"
+#include "shell/command.hpp"
 
 namespace voomi::app {
 

@@ -5,6 +5,7 @@
 #include "navigation/main_window_actions.hpp"
 #include "window/embedded_files.hpp"
 #include "window/page_text.hpp"
+#include "shell/command.hpp"
 
 namespace voomi::navigation {
 

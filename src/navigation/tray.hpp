@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shell/app.hpp"
-#include "shell/command.hpp"
+#include "shell/command_handler.hpp"
 #include "shell/menu.hpp"
 #include "shell/tray.hpp"
 

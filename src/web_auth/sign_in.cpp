@@ -6,6 +6,7 @@
 #include "url/url.hpp"
 #include "window/external_links.hpp"
 #include "window/main_window.hpp"
+#include "shell/command.hpp"
 
 namespace voomi::web_auth {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "shell/app.hpp"
-#include "shell/command.hpp"
+#include "shell/command_handler.hpp"
 #include "shell/services.hpp"
 
 namespace voomi::web_auth {

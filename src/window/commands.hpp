@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "shell/app.hpp"
-#include "shell/command.hpp"
+#include "shell/command_handler.hpp"
 
 namespace voomi::window {
 

@@ -2,6 +2,7 @@
 
 #include "app/config.hpp"
 #include "url/url.hpp"
+#include "shell/command.hpp"
 
 namespace voomi::window {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "shell/app.hpp"
-#include "shell/command.hpp"
+#include "shell/command_handler.hpp"
 #include "shell/window.hpp"
 
 namespace voomi::window {

@@ -7,7 +7,7 @@
 #include <typeindex>
 
 #include "shell/app.hpp"
-#include "shell/command.hpp"
+#include "shell/command_handler.hpp"
 #include "shell/context.hpp"
 #include "shell/menu.hpp"
 #include "shell/run_event.hpp"

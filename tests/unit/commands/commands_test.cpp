@@ -82,6 +82,15 @@ TEST_F(Commands, BytesPayloadIsRefusedPerKey) {
             "value for key items but the IPC call used a bytes payload");
 }
 
+TEST_F(Commands, UnreadableArgumentsFailEveryKeyWithTheirReason) {
+  shell::CommandCall call;
+  call.name = "open_url";
+  call.window = call.webview = "main";
+  call.origin = shell::testing::page_origin("app://localhost/index.html");
+  call.arguments = shell::UnreadableArguments{"the reason"};
+  EXPECT_EQ(error_of(st::call(call)), "invalid args `url` for command `open_url`: the reason");
+}
+
 TEST_F(Commands, NamesAreExactAndRefusedAtAdmission) {
   for (const char* name : {"Open_url", "OPEN_URL", "open_url ", "openUrl", "unknown", "plugin:opener|open_url"})
     EXPECT_EQ(error_of(invoke(name, R"({"url": "https://example.com"})")),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "page_dialogs.hpp"
+#include "shell/command.hpp"
 
 namespace shell::detail {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fixture.hpp"
+#include "shell/command.hpp"
 
 namespace {
 
@@ -39,18 +39,6 @@ TEST(Arguments, ALoneSurrogateIsNamed) {
       EXPECT_EQ(unreadable(c.json), "(read)") << c.json;
   }
   EXPECT_EQ(unreadable("{\"url\": "), "invalid type: text that is not JSON, expected a map");
-}
-
-class Decoding : public voomi::testing::ProgramTest {};
-
-TEST_F(Decoding, UnreadableArgumentsFailEveryKeyWithTheirReason) {
-  shell::CommandCall call;
-  call.name = "open_url";
-  call.window = call.webview = "main";
-  call.origin = shell::testing::page_origin("app://localhost/index.html");
-  call.arguments = shell::UnreadableArguments{"the reason"};
-  EXPECT_EQ(shell::testing::call(call),
-            shell::Reply(std::unexpected(std::string("invalid args `url` for command `open_url`: the reason"))));
 }
 
 }  // namespace

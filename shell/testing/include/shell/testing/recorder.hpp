@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/builder.hpp"
+#include "shell/command.hpp"
 
 namespace shell::testing {
 

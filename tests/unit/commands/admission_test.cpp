@@ -4,6 +4,7 @@
 
 #include "app/grant.hpp"
 #include "url/url.hpp"
+#include "shell/command.hpp"
 
 namespace {
 
