@@ -1,6 +1,7 @@
-// Window geometry for the shell, in physical pixels (points times the backing scale factor) and
-// with the origin at the primary screen's top-left corner; AppKit's origin is at its bottom-left.
-// Maximised is AppKit's zoomed state.
+// Window geometry for the shell, in physical pixels and with the origin at the primary screen's
+// top-left corner; AppKit's origin is at its bottom-left. Each screen has pixels of its own (see
+// screen_geometry.hpp): a window's place and sizes are converted on the screen its top-left corner
+// lies on, so that they come back on that screen. Maximised is AppKit's zoomed state.
 
 #include "cocoa_backend.hpp"
 #include "screen_geometry.hpp"
@@ -13,10 +14,12 @@ detail::PointRect point_rect(NSRect rect) {
   return detail::PointRect{rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
 }
 
-// The screen with the menu bar, whose bottom-left corner is AppKit's origin.
-double primary_screen_height() {
-  NSArray<NSScreen*>* screens = [NSScreen screens];
-  return screens.count > 0 ? screens[0].frame.size.height : 0;
+// The screens as they are now, the one with the menu bar (AppKit's origin) first.
+detail::ScreenLayout screen_layout() {
+  std::vector<detail::Screen> screens;
+  for (NSScreen* screen in [NSScreen screens])
+    screens.push_back(detail::Screen{point_rect(screen.frame), screen.backingScaleFactor});
+  return detail::ScreenLayout(screens);
 }
 
 bool has_style(NSWindow* window, NSWindowStyleMask mask) { return (window.styleMask & mask) != 0; }
@@ -28,14 +31,13 @@ Result<Size> CocoaBackend::inner_size(const std::string& label) {
   if (!w) return std::unexpected(w.error());
   NSWindow* window = (*w)->window;
   NSRect content = [window contentRectForFrameRect:window.frame];
-  return detail::size_in_pixels(content.size.width, content.size.height, window.backingScaleFactor);
+  return detail::size_in_pixels(content.size.width, content.size.height, screen_layout().scale_at(point_rect(window.frame)));
 }
 
 Result<Position> CocoaBackend::outer_position(const std::string& label) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  NSWindow* window = (*w)->window;
-  return detail::top_left_in_pixels(point_rect(window.frame), primary_screen_height(), window.backingScaleFactor);
+  return screen_layout().top_left_in_pixels(point_rect((*w)->window.frame));
 }
 
 Result<bool> CocoaBackend::is_maximized(const std::string& label) {
@@ -76,11 +78,7 @@ Result<bool> CocoaBackend::is_visible(const std::string& label) {
 
 Result<std::vector<Monitor>> CocoaBackend::available_monitors(const std::string& label) {
   if (auto w = find(label); !w) return std::unexpected(w.error());
-  double primary = primary_screen_height();
-  std::vector<Monitor> monitors;
-  for (NSScreen* screen in [NSScreen screens])
-    monitors.push_back(detail::monitor_for_screen(point_rect(screen.frame), primary, screen.backingScaleFactor));
-  return monitors;
+  return screen_layout().monitors();
 }
 
 // The content keeps its size and place when the title bar comes or goes.
@@ -102,19 +100,19 @@ Status CocoaBackend::set_position(const std::string& label, Position position) {
   if (!w) return std::unexpected(w.error());
   NSWindow* window = (*w)->window;
   NSRect frame = window.frame;
-  auto placed = detail::rect_for_top_left(position, frame.size.width, frame.size.height, primary_screen_height(),
-                                          window.backingScaleFactor);
+  auto placed = screen_layout().rect_for_top_left(position, frame.size.width, frame.size.height);
   [window setFrameOrigin:NSMakePoint(placed.x, placed.y)];
   return {};
 }
 
-// The window's top-left corner stays where it is.
+// The window's top-left corner stays where it is; the size is converted on its screen (the one a
+// restored place has just put it on).
 Status CocoaBackend::set_size(const std::string& label, Size size) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
   NSWindow* window = (*w)->window;
   NSRect frame = window.frame;
-  auto points = detail::points_for_size(size, window.backingScaleFactor);
+  auto points = detail::points_for_size(size, screen_layout().scale_at(point_rect(frame)));
   NSRect resized = [window frameRectForContentRect:NSMakeRect(frame.origin.x, 0, points.width, points.height)];
   resized.origin.y = NSMaxY(frame) - resized.size.height;
   [window setFrame:resized display:YES];
