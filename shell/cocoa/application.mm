@@ -107,6 +107,9 @@ Status CocoaBackend::build(detail::Runtime& runtime, const Menu& app_menu) {
   [NSApplication sharedApplication];
   // A regular application: a Dock icon and the menu bar, also when started outside its bundle.
   [NSApp setActivationPolicy:NSApplicationActivationPolicyRegular];
+  // No window tabs: AppKit would add Show Tab Bar and its tab commands to the View and Window menus,
+  // which hold the program's own items only.
+  NSWindow.allowsAutomaticWindowTabbing = NO;
   app_delegate_ = [[VoomiShellApplicationDelegate alloc] initWithBackend:this];
   [NSApp setDelegate:app_delegate_];
   // The signals with which a system or a terminal asks a program to end quit it as the Quit item

@@ -3,9 +3,10 @@
 // (WKWebView) for the web views, User Notifications, NSWorkspace for the desktop's default handlers.
 // The backend only wires the concerns, each in its own file: application.mm (the application and
 // its events, the services), window.mm (windows and their requests), web_view.mm (web views, the
-// local origin, the policies), command_bridge.mm, menus.mm, tray.mm, notifications.mm, opener.mm,
-// sign_in.mm (the web-authentication sheet), window_geometry.mm. Objective-C++ with ARC; nothing
-// here decides what the program does.
+// local origin, the policies), downloads.mm, authentication.mm (the window's loads' challenges),
+// command_bridge.mm, menus.mm, tray.mm, notifications.mm, opener.mm, sign_in.mm (the
+// web-authentication sheet), window_geometry.mm. Objective-C++ with ARC; nothing here decides what
+// the program does.
 
 #import <Cocoa/Cocoa.h>
 #import <WebKit/WebKit.h>
@@ -18,6 +19,8 @@
 
 #include "deep_link_store.hpp"
 #include "engine_origin.hpp"
+#include "full_screen_hide.hpp"
+#include "pending_answers.hpp"
 #include "runtime.hpp"
 #include "utf16.hpp"
 
@@ -46,6 +49,8 @@ struct NativeWindow {
   VoomiShellPageDialogs* dialogs = nil;
   // startup_check.mm: the connection opened as the window opens, until it answers.
   VoomiShellStartupCheck* startup_check = nil;
+  // Hidden in full screen, the window leaves full screen first.
+  detail::FullScreenHide full_screen;
 };
 
 struct NativeTray {
@@ -84,6 +89,25 @@ WKWebView* make_web_view(CocoaBackend& backend, NativeWindow& window, NSRect fra
 // that says so.
 std::optional<bool> trust_for_host(const std::optional<TrustedCertificate>& trusted, NSURLProtectionSpace* space,
                                    NSURLCredential* __strong* credential);
+// authentication.mm: answers a challenge of the window's loads. The variant's trusted certificate
+// for its host, and the system's checks; a password sheet on `window` for the origins `policy`
+// allows; every other challenge goes on without credentials.
+using ChallengeCompletion = void (^)(NSURLSessionAuthChallengeDisposition disposition, NSURLCredential* credential);
+void answer_challenge(NSURLAuthenticationChallenge* challenge, const std::optional<TrustedCertificate>& trusted,
+                      const AuthenticationPolicy& policy, NSWindow* window, ChallengeCompletion completion);
+// downloads.mm: what becomes of a response: shown, saved (the main frame's own that the window
+// cannot show or that comes as an attachment), or refused (a sub-frame's that would be saved, and
+// the main frame's before macOS 11.3, with a line on stderr that names window `label`).
+WKNavigationResponsePolicy response_policy(WKNavigationResponse* response, const std::string& label);
+// A link with the download attribute (or another navigation the page asks to be saved): refused.
+bool is_download_link(WKNavigationAction* action);
+// The main frame's download: saved where the user picks in a save panel on the web view's window.
+API_AVAILABLE(macos(11.3)) void save_download(WKDownload* download);
+// A download the program did not ask for: cancelled before it writes anything.
+API_AVAILABLE(macos(11.3)) void refuse_download(WKDownload* download);
+// window.mm: the answers owed for the layer's own sheets on `window` beside the page's dialogs (save
+// panels, password sheets), cancelled when the window goes away.
+detail::PendingAnswers& owed_sheets(NSWindow* window);
 // application.mm: brings the program to the front. macOS 14 activates cooperatively, where the
 // older call may leave the window behind the active program's.
 void activate_application();
@@ -150,6 +174,9 @@ class CocoaBackend final : public detail::Backend {
   void window_moved(const std::string& label);
   void window_resized(const std::string& label);
   void window_focused(const std::string& label);
+  // A full-screen transition of the window: the step of a hide that waited for it, carried out.
+  void full_screen_transition(const std::string& label,
+                              detail::FullScreenHide::Step (detail::FullScreenHide::*transition)());
   void menu_item(const std::string& id);
   void status_item_clicked(const std::string& id, const TrayEvent& event);
   void command(const CommandCall& call, const std::function<void(Reply)>& reply);
@@ -165,6 +192,7 @@ class CocoaBackend final : public detail::Backend {
   Result<NativeTray*> find_tray(const std::string& id);
   // startup_check.mm: opens a connection to the window's checked address, while its web view starts.
   void check_first(NativeWindow& window);
+  void carry_out(NativeWindow& window, detail::FullScreenHide::Step step);
 
   detail::Runtime* runtime_ = nullptr;
   VoomiShellApplicationDelegate* app_delegate_ = nil;

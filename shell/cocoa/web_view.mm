@@ -64,6 +64,7 @@ using shell::cocoa::std_string;
   shell::NavigationPolicy _onNavigation;
   shell::NewWindowPolicy _onNewWindow;
   shell::UnreachablePolicy _onUnreachable;
+  shell::AuthenticationPolicy _onAuthentication;
   std::string _label;
   std::string _firstPage;
   std::string _crashPage;
@@ -81,6 +82,7 @@ using shell::cocoa::std_string;
     _onNavigation = options.on_navigation;
     _onNewWindow = options.on_new_window;
     _onUnreachable = options.on_unreachable;
+    _onAuthentication = options.on_authentication;
     _label = options.label;
     _firstPage = shell::detail::local_address(options.local_page);
     _crashPage = shell::detail::local_address(options.crash_page.empty() ? options.local_page : options.crash_page);
@@ -95,6 +97,11 @@ using shell::cocoa::std_string;
     decidePolicyForNavigationAction:(WKNavigationAction*)action
                     decisionHandler:(void (^)(WKNavigationActionPolicy))decisionHandler {
   (void)webView;
+  // A link with the download attribute, in any frame, saves nothing (downloads.mm).
+  if (shell::cocoa::is_download_link(action)) {
+    decisionHandler(WKNavigationActionPolicyCancel);
+    return;
+  }
   WKFrameInfo* target = action.targetFrame;
   if (!target || !target.isMainFrame || !_onNavigation) {
     decisionHandler(WKNavigationActionPolicyAllow);
@@ -145,18 +152,38 @@ using shell::cocoa::std_string;
   [_dialogs openPanel:parameters frame:frame window:webView.window completion:completionHandler];
 }
 
-// Only the variant's own certificate, for its own host, is added to what the system trusts.
+// Certificates, and passwords for the window's own pages only (authentication.mm).
 - (void)webView:(WKWebView*)webView
     didReceiveAuthenticationChallenge:(NSURLAuthenticationChallenge*)challenge
                     completionHandler:(void (^)(NSURLSessionAuthChallengeDisposition disposition,
                                                 NSURLCredential* _Nullable credential))completionHandler {
+  shell::cocoa::answer_challenge(challenge, _trusted, _onAuthentication, webView.window, completionHandler);
+}
+
+// Responses: the main frame's own that the window cannot show, or that come as an attachment,
+// become downloads, saved where the user picks; a sub-frame's are refused (downloads.mm).
+- (void)webView:(WKWebView*)webView
+    decidePolicyForNavigationResponse:(WKNavigationResponse*)navigationResponse
+                      decisionHandler:(void (^)(WKNavigationResponsePolicy))decisionHandler {
   (void)webView;
-  NSURLCredential* credential = nil;
-  auto trusted = shell::cocoa::trust_for_host(_trusted, challenge.protectionSpace, &credential);
-  if (trusted && *trusted)
-    completionHandler(NSURLSessionAuthChallengeUseCredential, credential);
-  else
-    completionHandler(NSURLSessionAuthChallengePerformDefaultHandling, nil);
+  decisionHandler(shell::cocoa::response_policy(navigationResponse, _label));
+}
+
+- (void)webView:(WKWebView*)webView
+    navigationResponse:(WKNavigationResponse*)navigationResponse
+     didBecomeDownload:(WKDownload*)download API_AVAILABLE(macos(11.3)) {
+  (void)webView;
+  (void)navigationResponse;
+  shell::cocoa::save_download(download);
+}
+
+// The program never asks for a navigation to be saved: such a download is not its own.
+- (void)webView:(WKWebView*)webView
+     navigationAction:(WKNavigationAction*)navigationAction
+    didBecomeDownload:(WKDownload*)download API_AVAILABLE(macos(11.3)) {
+  (void)webView;
+  (void)navigationAction;
+  shell::cocoa::refuse_download(download);
 }
 
 // A load of the main frame failed before any answer. When the site could not be reached, the

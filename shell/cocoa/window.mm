@@ -46,6 +46,37 @@ using shell::cocoa::std_string;
   _backend->window_focused(_label);
 }
 
+// Full screen's transitions, which a hide of a full-screen window waits for.
+- (void)windowWillEnterFullScreen:(NSNotification*)notification {
+  (void)notification;
+  _backend->full_screen_transition(_label, &shell::detail::FullScreenHide::will_enter);
+}
+
+- (void)windowDidEnterFullScreen:(NSNotification*)notification {
+  (void)notification;
+  _backend->full_screen_transition(_label, &shell::detail::FullScreenHide::did_enter);
+}
+
+- (void)windowDidFailToEnterFullScreen:(NSWindow*)window {
+  (void)window;
+  _backend->full_screen_transition(_label, &shell::detail::FullScreenHide::did_fail_to_enter);
+}
+
+- (void)windowWillExitFullScreen:(NSNotification*)notification {
+  (void)notification;
+  _backend->full_screen_transition(_label, &shell::detail::FullScreenHide::will_exit);
+}
+
+- (void)windowDidExitFullScreen:(NSNotification*)notification {
+  (void)notification;
+  _backend->full_screen_transition(_label, &shell::detail::FullScreenHide::did_exit);
+}
+
+- (void)windowDidFailToExitFullScreen:(NSWindow*)window {
+  (void)window;
+  _backend->full_screen_transition(_label, &shell::detail::FullScreenHide::did_fail_to_exit);
+}
+
 @end
 
 namespace shell::cocoa {
@@ -59,6 +90,13 @@ Result<NativeWindow*> CocoaBackend::find(const std::string& label) {
 NSWindow* CocoaBackend::ns_window(const std::string& label) {
   auto w = find(label);
   return w ? (*w)->window : nil;
+}
+
+// Kept per window address for the life of the process, so that an answer's id is never given
+// twice for one address (a sheet's late end finds nothing owed).
+detail::PendingAnswers& owed_sheets(NSWindow* window) {
+  static std::map<const void*, detail::PendingAnswers> owed;
+  return owed[(__bridge const void*)window];
 }
 
 // A standard window with its title bar, centred. Sizes are in points.
@@ -104,7 +142,9 @@ Status CocoaBackend::create_window(const WindowOptions& options) {
 
 void CocoaBackend::show_new_window(const std::string& label) {
   auto w = find(label);
-  if (!w || (*w)->window.isVisible) return;
+  if (!w) return;
+  (*w)->full_screen.show();
+  if ((*w)->window.isVisible) return;
   activate_application();
   [(*w)->window makeKeyAndOrderFront:nil];
 }
@@ -119,6 +159,7 @@ Status CocoaBackend::unminimize(const std::string& label) {
 Status CocoaBackend::show(const std::string& label) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
+  (*w)->full_screen.show();
   [(*w)->window orderFront:nil];
   return {};
 }
@@ -126,16 +167,39 @@ Status CocoaBackend::show(const std::string& label) {
 Status CocoaBackend::focus(const std::string& label) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
+  (*w)->full_screen.show();
   activate_application();
   [(*w)->window makeKeyAndOrderFront:nil];
   return {};
 }
 
+// Taken off its full-screen Space, a window would leave the Space behind, empty: it leaves full
+// screen first, and is hidden once it has (windowDidExitFullScreen:).
 Status CocoaBackend::hide(const std::string& label) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  [(*w)->window orderOut:nil];
+  NSWindow* window = (*w)->window;
+  carry_out(**w, (*w)->full_screen.hide((window.styleMask & NSWindowStyleMaskFullScreen) != 0));
   return {};
+}
+
+void CocoaBackend::carry_out(NativeWindow& window, detail::FullScreenHide::Step step) {
+  switch (step) {
+    case detail::FullScreenHide::Step::None:
+      break;
+    case detail::FullScreenHide::Step::HideNow:
+      [window.window orderOut:nil];
+      break;
+    case detail::FullScreenHide::Step::LeaveFullScreen:
+      [window.window toggleFullScreen:nil];
+      break;
+  }
+}
+
+void CocoaBackend::full_screen_transition(const std::string& label,
+                                          detail::FullScreenHide::Step (detail::FullScreenHide::*transition)()) {
+  auto w = find(label);
+  if (w) carry_out(**w, ((*w)->full_screen.*transition)());
 }
 
 Status CocoaBackend::eval(const std::string& label, const std::string& script) {
@@ -159,7 +223,10 @@ bool CocoaBackend::window_should_close(const std::string& label) {
   runtime_->window_event(label, event);
   if (event.close_prevented()) return false;
   // The page's sheets close with the window; the engine hears that each was cancelled.
-  if (auto w = find(label)) [(*w)->dialogs dismissAll];
+  if (auto w = find(label)) {
+    [(*w)->dialogs dismissAll];
+    owed_sheets((*w)->window).cancel_all();
+  }
   runtime_->remove_window(label);
   // The window closes when this returns; it is let go of afterwards, from the main queue.
   post([this, label] {

@@ -53,6 +53,17 @@ enum : NSEventMask {
 + (NSURLCredential*)credentialForTrust:(SecTrustRef)trust MAC_AVAILABLE(10.6);
 @end
 
+@interface NSHTTPURLResponse (MacOnlyMembers)
+// Header names compare in any letter case.
+- (nullable NSString*)valueForHTTPHeaderField:(NSString*)field MAC_AVAILABLE(10.15);
+@end
+
+@interface NSFileManager (MacOnlyMembers)
+- (BOOL)trashItemAtURL:(NSURL*)url
+      resultingItemURL:(NSURL* _Nullable* _Nullable)outResultingURL
+                 error:(NSError* _Nullable* _Nullable)error MAC_AVAILABLE(10.8);
+@end
+
 @interface NSStream (MacOnlyMembers)
 + (void)getStreamsToHostWithName:(NSString*)hostname
                             port:(NSInteger)port
@@ -67,6 +78,8 @@ enum : NSEventMask {
 @end
 
 @interface NSWindow (MacOnlyMembers)
+// Whether AppKit may gather the program's windows as tabs (and add its tab commands to the menus).
+@property(class) BOOL allowsAutomaticWindowTabbing MAC_AVAILABLE(10.12);
 - (void)setStyleMask:(NSWindowStyleMask)styleMask MAC_AVAILABLE(10.6);
 - (void)toggleFullScreen:(nullable id)sender MAC_AVAILABLE(10.7);
 @property(getter=isRestorable) BOOL restorable MAC_AVAILABLE(10.7);
@@ -77,6 +90,10 @@ enum : NSEventMask {
 - (void)beginSheetModalForWindow:(NSWindow*)sheetWindow
                completionHandler:(void (^_Nullable)(NSModalResponse returnCode))handler MAC_AVAILABLE(10.9);
 @property(strong, nullable) NSView* accessoryView MAC_AVAILABLE(10.5);
+@end
+
+@interface NSTextField (MacOnlyMembers)
+@property(nullable, copy) NSString* placeholderString MAC_AVAILABLE(10.10);
 @end
 
 @interface NSImage (MacOnlyMembers)

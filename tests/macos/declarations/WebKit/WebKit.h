@@ -9,6 +9,7 @@
 NS_ASSUME_NONNULL_BEGIN
 
 @class WKWebView;
+@class WKDownload;
 @class WKFrameInfo;
 @class WKNavigation;
 @class WKWebViewConfiguration;
@@ -138,6 +139,8 @@ MAC_AVAILABLE(10.10)
 @property(readonly, copy) NSURLRequest* request;
 @property(readonly) NSEventModifierFlags modifierFlags;
 @property(readonly) NSInteger buttonNumber;
+// A link with the download attribute, or a navigation the page asked to be saved.
+@property(readonly) BOOL shouldPerformDownload MAC_AVAILABLE(11.3);
 @end
 
 typedef NS_ENUM(NSInteger, WKNavigationActionPolicy) {
@@ -150,6 +153,39 @@ MAC_AVAILABLE(10.10)
 @end
 
 MAC_AVAILABLE(10.10)
+@interface WKNavigationResponse : NSObject
+@property(readonly, getter=isForMainFrame) BOOL forMainFrame;
+@property(readonly, copy) NSURLResponse* response;
+@property(readonly) BOOL canShowMIMEType;
+@end
+
+typedef NS_ENUM(NSInteger, WKNavigationResponsePolicy) {
+  WKNavigationResponsePolicyCancel,
+  WKNavigationResponsePolicyAllow,
+  WKNavigationResponsePolicyDownload MAC_AVAILABLE(11.3),
+} MAC_AVAILABLE(10.10);
+
+MAC_AVAILABLE(11.3)
+@protocol WKDownloadDelegate <NSObject>
+@required
+- (void)download:(WKDownload*)download
+    decideDestinationUsingResponse:(NSURLResponse*)response
+                 suggestedFilename:(NSString*)suggestedFilename
+                 completionHandler:(void (^)(NSURL* _Nullable destination))completionHandler;
+@optional
+- (void)downloadDidFinish:(WKDownload*)download;
+- (void)download:(WKDownload*)download didFailWithError:(NSError*)error resumeData:(nullable NSData*)resumeData;
+@end
+
+MAC_AVAILABLE(11.3)
+@interface WKDownload : NSObject
+@property(nullable, readonly) NSURLRequest* originalRequest;
+@property(nullable, readonly, weak) WKWebView* webView;
+@property(nullable, weak) id<WKDownloadDelegate> delegate;
+- (void)cancel:(void (^_Nullable)(NSData* _Nullable resumeData))completionHandler;
+@end
+
+MAC_AVAILABLE(10.10)
 @interface WKWindowFeatures : NSObject
 @end
 
@@ -159,6 +195,15 @@ MAC_AVAILABLE(10.10)
 - (void)webView:(WKWebView*)webView
     decidePolicyForNavigationAction:(WKNavigationAction*)navigationAction
                     decisionHandler:(void (^)(WKNavigationActionPolicy))decisionHandler;
+- (void)webView:(WKWebView*)webView
+    decidePolicyForNavigationResponse:(WKNavigationResponse*)navigationResponse
+                      decisionHandler:(void (^)(WKNavigationResponsePolicy))decisionHandler;
+- (void)webView:(WKWebView*)webView
+    navigationAction:(WKNavigationAction*)navigationAction
+    didBecomeDownload:(WKDownload*)download MAC_AVAILABLE(11.3);
+- (void)webView:(WKWebView*)webView
+    navigationResponse:(WKNavigationResponse*)navigationResponse
+     didBecomeDownload:(WKDownload*)download MAC_AVAILABLE(11.3);
 - (void)webView:(WKWebView*)webView didFinishNavigation:(null_unspecified WKNavigation*)navigation;
 - (void)webView:(WKWebView*)webView
     didFailProvisionalNavigation:(null_unspecified WKNavigation*)navigation
