@@ -24,7 +24,12 @@ ICON_SIZES = {
     "icons/icon.png": 512,
     "splash/icon.png": 128,
 }
-ICNS_SIZES = {b"ic07": 128, b"ic08": 256, b"ic09": 512, b"ic11": 32, b"ic12": 64, b"ic13": 256, b"ic14": 512}
+# 16 to 512 points at 1x and 2x: icp4 16, icp5 32, ic11 16@2x, ic12 32@2x, ic07 128, ic13 128@2x,
+# ic08 256, ic14 256@2x, ic09 512, ic10 512@2x.
+ICNS_SIZES = {
+    b"icp4": 16, b"icp5": 32, b"ic07": 128, b"ic08": 256, b"ic09": 512, b"ic10": 1024,
+    b"ic11": 32, b"ic12": 64, b"ic13": 256, b"ic14": 512,
+}
 
 
 class Bad(Exception):

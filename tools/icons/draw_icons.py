@@ -165,32 +165,37 @@ def _filter_row(ftype, row, prev, bpp=4):
     return bytes(out)
 
 
-def _filtered(rows, strategy):
-    """strategy 0..4 uses that filter on every row; 5 picks per row by least sum of |residual|."""
+def _filter_all(rows):
+    """Every row under each of the five filters: [[row filtered by type 0..4] per row]."""
     prev = bytes(len(rows[0]))
-    out = bytearray()
+    out = []
     for row in rows:
-        if strategy < 5:
-            best_type, best = strategy, _filter_row(strategy, row, prev)
-        else:
-            best_type, best, best_cost = 0, None, None
-            for ftype in range(5):
-                cand = _filter_row(ftype, row, prev)
-                cost = sum(v if v < 128 else 256 - v for v in cand)
-                if best_cost is None or cost < best_cost:
-                    best_type, best, best_cost = ftype, cand, cost
-        out.append(best_type)
-        out += best
+        out.append([_filter_row(ftype, row, prev) for ftype in range(5)])
         prev = row
+    return out
+
+
+def _filtered(candidates, strategy):
+    """strategy 0..4 uses that filter on every row; 5 picks per row by least sum of |residual|."""
+    out = bytearray()
+    for per_type in candidates:
+        if strategy < 5:
+            best_type = strategy
+        else:
+            costs = [sum(v if v < 128 else 256 - v for v in cand) for cand in per_type]
+            best_type = costs.index(min(costs))
+        out.append(best_type)
+        out += per_type[best_type]
     return bytes(out)
 
 
 def encode_png(width, height, rows):
     """8-bit RGBA (colour type 6) PNG holding only IHDR, IDAT and IEND; the smallest of a few
     filter strategies and zlib settings, chosen deterministically."""
+    candidates = _filter_all(rows)
     best = None
     for strategy in range(6):
-        raw = _filtered(rows, strategy)
+        raw = _filtered(candidates, strategy)
         for zstrategy in (zlib.Z_DEFAULT_STRATEGY, zlib.Z_FILTERED):
             comp = zlib.compressobj(9, zlib.DEFLATED, 15, 9, zstrategy)
             data = comp.compress(raw) + comp.flush()
@@ -249,7 +254,10 @@ def icon_layers(size):
         layers.append(Layer(RoundedRect(left, y0, x1, y0 + height, height / 2.0), colour))
 
     # The check mark sits in the rounded left end of the red bar. Down to a few pixels it is put
-    # on pixel centres, one pixel wide, so that it stays a check rather than a smudge.
+    # on pixel centres, one pixel wide, so that it stays a check rather than a smudge; a bar of two
+    # pixels (the 16-pixel icon) has no room for one.
+    if height < 3:
+        return layers
     if height <= 5:
         x, y = float(left), float(top)
         points = [(x + 1.5, y + height - 1.5), (x + 2.5, y + height - 0.5), (x + height + 1.5, y + 0.5)]
@@ -287,9 +295,12 @@ def draw_tray():
 
 def artwork():
     """Returns {relative path: bytes} for every file this script owns."""
-    icons = {size: draw_icon(size) for size in (32, 64, 128, 256, 512)}
+    icons = {size: draw_icon(size) for size in (16, 32, 64, 128, 256, 512, 1024)}
+    # Every size the Finder, the Dock and the App Switcher ask for, at 1x and 2x: 16 to 512 points.
     icns = encode_icns(
         [
+            (b"icp4", icons[16]),
+            (b"icp5", icons[32]),
             (b"ic11", icons[32]),
             (b"ic12", icons[64]),
             (b"ic07", icons[128]),
@@ -297,6 +308,7 @@ def artwork():
             (b"ic08", icons[256]),
             (b"ic14", icons[512]),
             (b"ic09", icons[512]),
+            (b"ic10", icons[1024]),
         ]
     )
     return {

@@ -46,14 +46,43 @@ const voomi::app::Config& config() {
   return *result;
 }
 
+bool is_product(const std::string& text) {
+  return value_of(text, "CFBundleIdentifier") == value_of(product_plist(), "CFBundleIdentifier");
+}
+
 TEST(InfoPlist, NamesTheProgramAsItIsCompiled) {
   auto text = plist();
   ASSERT_FALSE(text.empty()) << VOOMI_INFO_PLIST;
   EXPECT_EQ(value_of(text, "CFBundleIdentifier"), config().identifier);
-  EXPECT_EQ(value_of(text, "CFBundleName"), config().product_name);
   EXPECT_EQ(value_of(text, "CFBundleShortVersionString"), config().version_text);
   EXPECT_EQ(value_of(text, "CFBundleVersion"), config().version_text);
   EXPECT_EQ(value_of(text, "CFBundlePackageType"), "APPL");
+  EXPECT_EQ(value_of(text, "CFBundleDisplayName"), value_of(text, "CFBundleName"));
+}
+
+// The Dock, ⌘-Tab and the menu bar show the bundle's name: the product is Voomi, and the local
+// variant has a name of its own, so that the two are told apart when both run.
+TEST(InfoPlist, OnlyTheProductIsCalledByTheProductName) {
+  auto text = plist();
+  ASSERT_FALSE(product_plist().empty()) << VOOMI_PRODUCT_INFO_PLIST;
+  auto name = value_of(text, "CFBundleName");
+  ASSERT_TRUE(name.has_value());
+  if (is_product(text)) {
+    EXPECT_EQ(*name, config().product_name);
+  } else {
+    EXPECT_NE(*name, config().product_name);
+    EXPECT_TRUE(name->starts_with(config().product_name + " ")) << *name;
+  }
+}
+
+// The About panel's copyright line names the holder and year of the Linux package's copyright file.
+TEST(InfoPlist, CarriesTheCopyrightOfThePackages) {
+  std::smatch match;
+  const std::string debian = read(VOOMI_LINUX_COPYRIGHT);
+  ASSERT_TRUE(std::regex_search(debian, match, std::regex("\nCopyright: ([^\n]+)\n"))) << VOOMI_LINUX_COPYRIGHT;
+  auto copyright = value_of(plist(), "NSHumanReadableCopyright");
+  ASSERT_TRUE(copyright.has_value());
+  EXPECT_NE(copyright->find("Copyright \u00a9 " + match[1].str() + "."), std::string::npos) << *copyright;
 }
 
 // LaunchServices registers every bundle on disk for the schemes it declares: a second bundle that
@@ -65,7 +94,7 @@ TEST(InfoPlist, OnlyTheProductClaimsVoomiLinks) {
   ASSERT_FALSE(product.empty()) << VOOMI_PRODUCT_INFO_PLIST;
   auto product_schemes = url_schemes(product);
   EXPECT_NE(std::find(product_schemes.begin(), product_schemes.end(), "voomi"), product_schemes.end());
-  if (value_of(text, "CFBundleIdentifier") == value_of(product, "CFBundleIdentifier")) {
+  if (is_product(text)) {
     EXPECT_EQ(url_schemes(text), config().deep_link_schemes);
   } else {
     EXPECT_EQ(text.find("CFBundleURLTypes"), std::string::npos);
