@@ -22,8 +22,9 @@ NSString* content_disposition(NSURLResponse* response) {
   return [static_cast<NSHTTPURLResponse*>(response) valueForHTTPHeaderField:@"Content-Disposition"];
 }
 
-// The place the user picked in the panel, which has asked before replacing a file there: the file
-// goes to the Trash (WebKit writes no file over another), or nothing is saved when it cannot.
+// The place the user picked in the panel, which has asked before replacing a file there: that file
+// goes to the Trash, so that the download is given a free place (and the old file can be put back),
+// or nothing is saved when it cannot go.
 NSURL* free_destination(NSURL* chosen) {
   if (!chosen.isFileURL) return nil;
   NSFileManager* files = [NSFileManager defaultManager];
