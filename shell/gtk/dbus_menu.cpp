@@ -6,8 +6,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <span>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
+#include <variant>
 
 #include "menu_bar.hpp"
 
@@ -82,26 +87,106 @@ GDBusInterfaceInfo* menu_interface() {
   return node ? g_dbus_node_info_lookup_interface(node, kMenuInterface) : nullptr;
 }
 
-// "CmdOrCtrl+N" as the protocol's shortcut: [["Control", "n"]].
-GVariant* shortcut(const std::string& accelerator) {
+// "CmdOrCtrl+N" as the protocol's shortcut keys: "Control", "n"; none for an accelerator GTK
+// cannot read.
+std::vector<std::string> shortcut_keys(const std::string& accelerator) {
   auto gtk_form = gtk_accelerator(accelerator);
-  if (!gtk_form) return nullptr;
+  if (!gtk_form) return {};
   guint key = 0;
   GdkModifierType mods{};
   gtk_accelerator_parse(gtk_form->c_str(), &key, &mods);
   const gchar* key_name = key ? gdk_keyval_name(key) : nullptr;
-  if (!key_name) return nullptr;
-  GVariantBuilder keys;
-  g_variant_builder_init(&keys, G_VARIANT_TYPE("as"));
-  if (mods & GDK_CONTROL_MASK) g_variant_builder_add(&keys, "s", "Control");
-  if (mods & GDK_MOD1_MASK) g_variant_builder_add(&keys, "s", "Alt");
-  if (mods & GDK_SHIFT_MASK) g_variant_builder_add(&keys, "s", "Shift");
-  if (mods & (GDK_SUPER_MASK | GDK_MOD4_MASK)) g_variant_builder_add(&keys, "s", "Super");
-  g_variant_builder_add(&keys, "s", key_name);
+  if (!key_name) return {};
+  std::vector<std::string> keys;
+  if (mods & GDK_CONTROL_MASK) keys.emplace_back("Control");
+  if (mods & GDK_MOD1_MASK) keys.emplace_back("Alt");
+  if (mods & GDK_SHIFT_MASK) keys.emplace_back("Shift");
+  if (mods & (GDK_SUPER_MASK | GDK_MOD4_MASK)) keys.emplace_back("Super");
+  keys.emplace_back(key_name);
+  return keys;
+}
+
+// The protocol's form of a shortcut: a list of key combinations, here the one, [["Control", "n"]].
+GVariant* shortcut_value(const std::vector<std::string>& keys) {
+  GVariantBuilder combination;
+  g_variant_builder_init(&combination, G_VARIANT_TYPE("as"));
+  for (const auto& key : keys) g_variant_builder_add(&combination, "s", key.c_str());
   GVariantBuilder all;
   g_variant_builder_init(&all, G_VARIANT_TYPE("aas"));
-  g_variant_builder_add_value(&all, g_variant_builder_end(&keys));
+  g_variant_builder_add_value(&all, g_variant_builder_end(&combination));
   return g_variant_builder_end(&all);
+}
+
+// The item properties the menu shows, as bits of a set: what a client's list of property names
+// asks for (an empty list asks for all of them; names the menu never shows ask for nothing).
+enum Property : unsigned {
+  kType = 1u << 0,
+  kLabel = 1u << 1,
+  kEnabled = 1u << 2,
+  kShortcut = 1u << 3,
+  kChildrenDisplay = 1u << 4,
+  kEveryProperty = (1u << 5) - 1,
+};
+
+struct PropertyName {
+  Property property;
+  const char* name;
+};
+constexpr PropertyName kPropertyNames[] = {
+    {kType, "type"},         {kLabel, "label"},
+    {kEnabled, "enabled"},   {kShortcut, "shortcut"},
+    {kChildrenDisplay, "children-display"},
+};
+
+const char* name_of(Property property) {
+  for (const auto& known : kPropertyNames)
+    if (known.property == property) return known.name;
+  return "";
+}
+
+unsigned property_of(const char* name) {
+  for (const auto& known : kPropertyNames)
+    if (std::strcmp(known.name, name) == 0) return known.property;
+  return 0;
+}
+
+// Read once per call, so that a long list of names costs its length and no more.
+unsigned wanted_properties(GVariant* names) {
+  if (g_variant_n_children(names) == 0) return kEveryProperty;
+  unsigned wanted = 0;
+  GVariantIter iter;
+  const gchar* name = nullptr;
+  g_variant_iter_init(&iter, names);
+  while (g_variant_iter_next(&iter, "&s", &name)) wanted |= property_of(name);
+  return wanted;
+}
+
+// One shown property of a row: its value is text, a flag or shortcut keys.
+using PropertyValue = std::variant<std::string_view, bool, const std::vector<std::string>*>;
+
+// The one description of what a row shows, which both layout writers and every property answer
+// follow: the properties that differ from the protocol's defaults (a visible, enabled, standard
+// item without label, icon or shortcut), in this order, those of `wanted` only.
+template <class Visit>
+void each_property(const DbusMenu::Row& row, bool root, unsigned wanted, Visit&& visit) {
+  auto show = [&](Property property, PropertyValue value) {
+    if (wanted & property) visit(property, value);
+  };
+  if (row.separator) {
+    show(kType, std::string_view("separator"));
+  } else if (!root) {
+    show(kLabel, std::string_view(row.label));
+    if (!row.enabled) show(kEnabled, false);
+    if (!row.shortcut.empty()) show(kShortcut, &row.shortcut);
+  }
+  if (root || row.submenu) show(kChildrenDisplay, std::string_view("submenu"));
+}
+
+GVariant* value_of(const PropertyValue& value) {
+  if (const auto* text = std::get_if<std::string_view>(&value))
+    return g_variant_new_string(std::string(*text).c_str());
+  if (const auto* flag = std::get_if<bool>(&value)) return g_variant_new_boolean(*flag);
+  return shortcut_value(*std::get<const std::vector<std::string>*>(value));
 }
 
 const char* predefined_label(Predefined kind) {
@@ -127,29 +212,39 @@ struct Activation {
   DbusMenu::Activated* deliver;
 };
 
-std::vector<std::string> strings(GVariant* array) {
-  std::vector<std::string> out;
-  GVariantIter iter;
-  const gchar* s = nullptr;
-  g_variant_iter_init(&iter, array);
-  while (g_variant_iter_next(&iter, "&s", &s)) out.emplace_back(s);
-  return out;
-}
-
-std::vector<std::int32_t> ids(GVariant* array) {
+// The ids of an array of them (ai), as the message holds them.
+std::span<const std::int32_t> ids(GVariant* array) {
   gsize count = 0;
   const auto* values = static_cast<const std::int32_t*>(g_variant_get_fixed_array(array, &count, sizeof(std::int32_t)));
-  return std::vector<std::int32_t>(values, values + count);
+  return {values, values ? count : 0};
 }
 
 GVariant* id_array(const std::vector<std::int32_t>& values) {
   return g_variant_new_fixed_array(G_VARIANT_TYPE_INT32, values.data(), values.size(), sizeof(std::int32_t));
 }
 
-void unknown_id(GDBusMethodInvocation* invocation, std::int32_t id) {
-  g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
-                                        "no menu item has the id %d", id);
+DbusMenu::MethodError unknown_id(std::int32_t id) {
+  return {G_DBUS_ERROR_INVALID_ARGS, "no menu item has the id " + std::to_string(id)};
 }
+
+// The ids a group call named that name no item: each once, and never more of them than the menu
+// has items, however many the caller sent.
+class UnknownIds {
+ public:
+  explicit UnknownIds(std::size_t most) : most_(most) {}
+  void note(std::int32_t id) {
+    ++count_;
+    if (listed_.size() < most_ && seen_.insert(id).second) listed_.push_back(id);
+  }
+  std::size_t count() const { return count_; }
+  const std::vector<std::int32_t>& listed() const { return listed_; }
+
+ private:
+  std::size_t most_;
+  std::size_t count_ = 0;
+  std::unordered_set<std::int32_t> seen_;
+  std::vector<std::int32_t> listed_;
+};
 
 // GVariant's serialised form (GLib's "GVariant Serialisation Format"), for the layout's types:
 // values are aligned to their type's alignment within their container (8 for the containers here,
@@ -167,7 +262,10 @@ class Serialiser {
     const auto* p = static_cast<const std::uint8_t*>(data);
     bytes.insert(bytes.end(), p, p + size);
   }
-  void string(const std::string& text) { raw(text.c_str(), text.size() + 1); }
+  void string(std::string_view text) {
+    raw(text.data(), text.size());
+    bytes.push_back(0);
+  }
   void int32(std::int32_t value) { raw(&value, sizeof value); }
   // A variant's child has been written: its type follows a zero byte.
   void end_variant(const char* type) {
@@ -247,7 +345,7 @@ void DbusMenu::add_rows(std::size_t parent, const std::vector<MenuItem>& items) 
     } else if (const auto* own = std::get_if<OwnItem>(&item.value)) {
       row.label = with_access_key(own->label, std::nullopt);
       row.enabled = own->enabled;
-      row.accelerator = own->accelerator.value_or("");
+      if (own->accelerator) row.shortcut = shortcut_keys(*own->accelerator);
       // A disabled item cannot be chosen, whatever a client sends.
       if (own->enabled) row.action = item;
     } else if (const auto* predefined = std::get_if<PredefinedItem>(&item.value)) {
@@ -293,37 +391,25 @@ std::int32_t DbusMenu::id_of(std::size_t row) const {
   return row == 0 ? 0 : first_id_ + static_cast<std::int32_t>(row - 1);
 }
 
-// The row's properties that differ from the protocol's defaults (a visible, enabled, standard
-// item without label, icon or shortcut); only those named when `names` is not empty.
-GVariant* DbusMenu::properties(std::size_t at, const std::vector<std::string>& names) const {
-  const Row& row = rows_[at];
-  GVariant* entries[4];
+GVariant* DbusMenu::properties(std::size_t at, unsigned wanted) const {
+  GVariant* entries[std::size(kPropertyNames)];
   std::size_t count = 0;
-  auto add = [&](const char* name, auto make) {
-    if (!names.empty() && std::find(names.begin(), names.end(), name) == names.end()) return;
-    if (GVariant* value = make())
-      entries[count++] = g_variant_new_dict_entry(g_variant_new_string(name), g_variant_new_variant(value));
-  };
-  if (row.separator) {
-    add("type", [] { return g_variant_new_string("separator"); });
-  } else if (at != 0) {
-    add("label", [&] { return g_variant_new_string(row.label.c_str()); });
-    if (!row.enabled) add("enabled", [] { return g_variant_new_boolean(FALSE); });
-    if (!row.accelerator.empty()) add("shortcut", [&] { return shortcut(row.accelerator); });
-  }
-  if (at == 0 || row.submenu) add("children-display", [] { return g_variant_new_string("submenu"); });
+  each_property(rows_[at], at == 0, wanted, [&](Property property, const PropertyValue& value) {
+    entries[count++] = g_variant_new_dict_entry(g_variant_new_string(name_of(property)),
+                                                g_variant_new_variant(value_of(value)));
+  });
   return g_variant_new_array(G_VARIANT_TYPE("{sv}"), entries, count);
 }
 
 // The node of a row and, down to `depth` levels (all of them when negative), its children.
-GVariant* DbusMenu::layout(std::size_t at, int depth, const std::vector<std::string>& names) const {
+GVariant* DbusMenu::layout(std::size_t at, int depth, unsigned wanted) const {
   std::vector<GVariant*> children;
   if (depth != 0) {
     children.reserve(rows_[at].children.size());
     for (std::size_t child : rows_[at].children)
-      children.push_back(g_variant_new_variant(layout(child, depth < 0 ? depth : depth - 1, names)));
+      children.push_back(g_variant_new_variant(layout(child, depth < 0 ? depth : depth - 1, wanted)));
   }
-  GVariant* node[] = {g_variant_new_int32(id_of(at)), properties(at, names),
+  GVariant* node[] = {g_variant_new_int32(id_of(at)), properties(at, wanted),
                       g_variant_new_array(G_VARIANT_TYPE_VARIANT, children.data(), children.size())};
   return g_variant_new_tuple(node, 3);
 }
@@ -337,28 +423,23 @@ GVariant* DbusMenu::whole_layout() const {
     const std::size_t start = out.at();
     out.int32(id_of(at));
     out.align8();
-    // a{sv}: the properties that differ from the protocol's defaults, as properties() gives them.
+    // a{sv}: the row's properties, by the same description as properties().
     const std::size_t props = out.at();
-    std::size_t ends[4];
+    std::size_t ends[std::size(kPropertyNames)];
     std::size_t count = 0;
-    auto add = [&](const char* key, const char* type, auto value) {
+    each_property(row, at == 0, kEveryProperty, [&](Property property, const PropertyValue& value) {
       out.align8();
-      out.entry(key, type, value);
+      if (const auto* text = std::get_if<std::string_view>(&value)) {
+        out.entry(name_of(property), "s", [&] { out.string(*text); });
+      } else if (const auto* flag = std::get_if<bool>(&value)) {
+        out.entry(name_of(property), "b", [&] { out.bytes.push_back(*flag ? 1 : 0); });
+      } else {
+        GVariant* keys = g_variant_ref_sink(value_of(value));
+        out.entry(name_of(property), "aas", [&] { out.raw(g_variant_get_data(keys), g_variant_get_size(keys)); });
+        g_variant_unref(keys);
+      }
       ends[count++] = out.at() - props;
-    };
-    if (row.separator) {
-      add("type", "s", [&] { out.string("separator"); });
-    } else if (at != 0) {
-      add("label", "s", [&] { out.string(row.label); });
-      if (!row.enabled) add("enabled", "b", [&] { out.bytes.push_back(0); });
-      if (!row.accelerator.empty())
-        if (GVariant* keys = shortcut(row.accelerator)) {
-          g_variant_ref_sink(keys);
-          add("shortcut", "aas", [&] { out.raw(g_variant_get_data(keys), g_variant_get_size(keys)); });
-          g_variant_unref(keys);
-        }
-    }
-    if (at == 0 || row.submenu) add("children-display", "s", [&] { out.string("submenu"); });
+    });
     out.frame(props, ends, count);
     const std::size_t props_end = out.at() - start;
     // av: each child a variant of its node.
@@ -382,11 +463,9 @@ GVariant* DbusMenu::whole_layout() const {
   return layout;
 }
 
-bool DbusMenu::event(std::int32_t id, const gchar* kind) {
-  auto at = row_of(id);
-  if (!at) return false;
-  const Row& row = rows_[*at];
-  if (std::strcmp(kind, "clicked") != 0 || !row.enabled || !row.action) return true;
+void DbusMenu::on_event(std::size_t at, const gchar* kind) {
+  const Row& row = rows_[at];
+  if (std::strcmp(kind, "clicked") != 0 || !row.enabled || !row.action) return;
   auto* queued = new Activation{alive_, *row.action, &on_activated_};
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
@@ -397,98 +476,153 @@ bool DbusMenu::event(std::int32_t id, const gchar* kind) {
         return G_SOURCE_REMOVE;
       },
       queued, [](gpointer data) { delete static_cast<Activation*>(data); });
-  return true;
 }
 
 void DbusMenu::on_method(const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation) {
-  const std::string name = method;
-  if (name == "GetLayout") {
-    gint32 parent = 0, depth = 0;
-    GVariant* wanted = nullptr;
-    g_variant_get(parameters, "(ii@as)", &parent, &depth, &wanted);
-    auto names = strings(wanted);
-    g_variant_unref(wanted);
-    auto at = row_of(parent);
-    if (!at) return unknown_id(invocation, parent);
-    // What panels ask for after every change: the whole menu with every property.
-    const bool whole = *at == 0 && depth < 0 && names.empty();
-    if (whole && !whole_layout_) whole_layout_ = g_variant_ref_sink(whole_layout());
-    GVariant* tree = whole ? g_variant_ref(whole_layout_) : g_variant_ref_sink(layout(*at, depth, names));
-    GVariant* reply[] = {g_variant_new_uint32(revision_), tree};
-    g_dbus_method_invocation_return_value(invocation, g_variant_new_tuple(reply, 2));
-    g_variant_unref(tree);
-  } else if (name == "GetGroupProperties") {
-    GVariant* wanted_ids = nullptr;
-    GVariant* wanted = nullptr;
-    g_variant_get(parameters, "(@ai@as)", &wanted_ids, &wanted);
-    auto names = strings(wanted);
-    auto list = ids(wanted_ids);
-    g_variant_unref(wanted);
-    g_variant_unref(wanted_ids);
-    GVariantBuilder out;
-    g_variant_builder_init(&out, G_VARIANT_TYPE("a(ia{sv})"));
-    auto add = [&](std::size_t at) {
-      GVariant* pair[] = {g_variant_new_int32(id_of(at)), properties(at, names)};
-      g_variant_builder_add_value(&out, g_variant_new_tuple(pair, 2));
-    };
-    // No ids asks for every item.
-    if (list.empty())
-      for (std::size_t at = 0; at < rows_.size(); ++at) add(at);
-    for (std::int32_t id : list)
-      if (auto at = row_of(id)) add(*at);
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(@a(ia{sv}))", g_variant_builder_end(&out)));
-  } else if (name == "GetProperty") {
-    gint32 id = 0;
-    const gchar* property_name = nullptr;
-    g_variant_get(parameters, "(i&s)", &id, &property_name);
-    auto at = row_of(id);
-    if (!at) return unknown_id(invocation, id);
-    GVariant* found = properties(*at, {property_name});
-    GVariant* value = g_variant_n_children(found) ? g_variant_get_child_value(found, 0) : nullptr;
-    g_variant_unref(g_variant_ref_sink(found));
-    if (!value)
-      return g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
-                                                   "the menu item %d has no property %s", id, property_name);
-    GVariant* inner = g_variant_get_child_value(value, 1);  // the entry's variant
-    g_dbus_method_invocation_return_value(invocation, g_variant_new_tuple(&inner, 1));
-    g_variant_unref(value);
-  } else if (name == "Event") {
-    gint32 id = 0;
-    const gchar* kind = nullptr;
-    g_variant_get(parameters, "(i&svu)", &id, &kind, nullptr, nullptr);
-    if (!event(id, kind)) return unknown_id(invocation, id);
-    g_dbus_method_invocation_return_value(invocation, nullptr);
-  } else if (name == "EventGroup") {
-    GVariantIter* events = nullptr;
-    g_variant_get(parameters, "(a(isvu))", &events);
-    std::vector<std::int32_t> errors;
-    gsize count = 0;
-    gint32 id = 0;
-    const gchar* kind = nullptr;
-    while (g_variant_iter_next(events, "(i&svu)", &id, &kind, nullptr, nullptr)) {
-      ++count;
-      if (!event(id, kind)) errors.push_back(id);
-    }
-    g_variant_iter_free(events);
-    if (count > 0 && errors.size() == count) return unknown_id(invocation, errors.front());
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(@ai)", id_array(errors)));
-  } else if (name == "AboutToShow") {
-    gint32 id = 0;
-    g_variant_get(parameters, "(i)", &id);
-    if (!row_of(id)) return unknown_id(invocation, id);
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
-  } else if (name == "AboutToShowGroup") {
-    GVariant* wanted_ids = nullptr;
-    g_variant_get(parameters, "(@ai)", &wanted_ids);
-    std::vector<std::int32_t> errors;
-    for (std::int32_t id : ids(wanted_ids))
-      if (!row_of(id)) errors.push_back(id);
-    g_variant_unref(wanted_ids);
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(@ai@ai)", id_array({}), id_array(errors)));
+  using Handler = Answer (DbusMenu::*)(GVariant*);
+  static constexpr std::pair<std::string_view, Handler> kMethods[] = {
+      {"GetLayout", &DbusMenu::get_layout},
+      {"GetGroupProperties", &DbusMenu::get_group_properties},
+      {"GetProperty", &DbusMenu::get_property},
+      {"Event", &DbusMenu::event},
+      {"EventGroup", &DbusMenu::event_group},
+      {"AboutToShow", &DbusMenu::about_to_show},
+      {"AboutToShowGroup", &DbusMenu::about_to_show_group},
+  };
+  // GDBus has checked the parameters against the interface's signatures before calling.
+  const auto found = std::find_if(std::begin(kMethods), std::end(kMethods),
+                                  [&](const auto& entry) { return entry.first == method; });
+  const Answer answer = found == std::end(kMethods)
+                            ? std::unexpected(MethodError{G_DBUS_ERROR_UNKNOWN_METHOD, std::string("no method ") + method})
+                            : (this->*found->second)(parameters);
+  if (!answer)
+    return g_dbus_method_invocation_return_error_literal(invocation, G_DBUS_ERROR, answer.error().code,
+                                                         answer.error().message.c_str());
+  if (!*answer) return g_dbus_method_invocation_return_value(invocation, nullptr);
+  GVariant* reply = g_variant_ref_sink(*answer);
+  // A reply the bus would refuse would cost the program its connection.
+  if (g_variant_get_size(reply) > kReplyLimit)
+    g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_LIMITS_EXCEEDED,
+                                          "the reply would be larger than %zu bytes", kReplyLimit);
+  else
+    g_dbus_method_invocation_return_value(invocation, reply);
+  g_variant_unref(reply);
+}
+
+DbusMenu::Answer DbusMenu::get_layout(GVariant* parameters) {
+  gint32 parent = 0, depth = 0;
+  GVariant* names = nullptr;
+  g_variant_get(parameters, "(ii@as)", &parent, &depth, &names);
+  // What panels ask for after every change: the whole menu with every property.
+  const bool every_name = g_variant_n_children(names) == 0;
+  const unsigned wanted = wanted_properties(names);
+  g_variant_unref(names);
+  auto at = row_of(parent);
+  if (!at) return std::unexpected(unknown_id(parent));
+  GVariant* tree = nullptr;
+  if (*at == 0 && depth < 0 && every_name) {
+    if (!whole_layout_) whole_layout_ = g_variant_ref_sink(whole_layout());
+    tree = whole_layout_;
   } else {
-    g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD, "no method %s",
-                                          method);
+    tree = layout(*at, depth, wanted);
   }
+  GVariant* reply[] = {g_variant_new_uint32(revision_), tree};
+  return g_variant_new_tuple(reply, 2);
+}
+
+// Each item once, in the order first asked for; no ids ask for every item.
+DbusMenu::Answer DbusMenu::get_group_properties(GVariant* parameters) {
+  GVariant* asked = nullptr;
+  GVariant* names = nullptr;
+  g_variant_get(parameters, "(@ai@as)", &asked, &names);
+  const unsigned wanted = wanted_properties(names);
+  g_variant_unref(names);
+  GVariantBuilder out;
+  g_variant_builder_init(&out, G_VARIANT_TYPE("a(ia{sv})"));
+  std::vector<bool> listed(rows_.size(), false);
+  auto add = [&](std::size_t at) {
+    if (listed[at]) return;
+    listed[at] = true;
+    GVariant* pair[] = {g_variant_new_int32(id_of(at)), properties(at, wanted)};
+    g_variant_builder_add_value(&out, g_variant_new_tuple(pair, 2));
+  };
+  const auto list = ids(asked);
+  if (list.empty())
+    for (std::size_t at = 0; at < rows_.size(); ++at) add(at);
+  for (std::int32_t id : list)
+    if (auto at = row_of(id)) add(*at);
+  g_variant_unref(asked);
+  return g_variant_new("(@a(ia{sv}))", g_variant_builder_end(&out));
+}
+
+DbusMenu::Answer DbusMenu::get_property(GVariant* parameters) {
+  gint32 id = 0;
+  const gchar* name = nullptr;
+  g_variant_get(parameters, "(i&s)", &id, &name);
+  auto at = row_of(id);
+  if (!at) return std::unexpected(unknown_id(id));
+  GVariant* found = nullptr;
+  each_property(rows_[*at], *at == 0, property_of(name),
+                [&](Property, const PropertyValue& value) { found = value_of(value); });
+  if (!found)
+    return std::unexpected(MethodError{G_DBUS_ERROR_INVALID_ARGS, "the menu item " + std::to_string(id) +
+                                                                      " has no property " + name});
+  return g_variant_new("(v)", found);
+}
+
+DbusMenu::Answer DbusMenu::event(GVariant* parameters) {
+  gint32 id = 0;
+  const gchar* kind = nullptr;
+  g_variant_get(parameters, "(i&svu)", &id, &kind, nullptr, nullptr);
+  auto at = row_of(id);
+  if (!at) return std::unexpected(unknown_id(id));
+  on_event(*at, kind);
+  return nullptr;
+}
+
+// Each item is activated at most once a call, however many clicks for it the call holds.
+DbusMenu::Answer DbusMenu::event_group(GVariant* parameters) {
+  GVariant* events = g_variant_get_child_value(parameters, 0);
+  std::vector<bool> clicked(rows_.size(), false);
+  UnknownIds unknown(rows_.size());
+  GVariantIter iter;
+  g_variant_iter_init(&iter, events);
+  gint32 id = 0;
+  const gchar* kind = nullptr;
+  std::size_t count = 0;
+  while (g_variant_iter_next(&iter, "(i&svu)", &id, &kind, nullptr, nullptr)) {
+    ++count;
+    auto at = row_of(id);
+    if (!at) {
+      unknown.note(id);
+    } else if (std::strcmp(kind, "clicked") != 0) {
+      on_event(*at, kind);
+    } else if (!clicked[*at]) {
+      clicked[*at] = true;
+      on_event(*at, kind);
+    }
+  }
+  g_variant_unref(events);
+  // The protocol's rule: an error only when no event named an item.
+  if (count > 0 && unknown.count() == count) return std::unexpected(unknown_id(unknown.listed().front()));
+  return g_variant_new("(@ai)", id_array(unknown.listed()));
+}
+
+DbusMenu::Answer DbusMenu::about_to_show(GVariant* parameters) {
+  gint32 id = 0;
+  g_variant_get(parameters, "(i)", &id);
+  if (!row_of(id)) return std::unexpected(unknown_id(id));
+  return g_variant_new("(b)", FALSE);
+}
+
+DbusMenu::Answer DbusMenu::about_to_show_group(GVariant* parameters) {
+  GVariant* asked = g_variant_get_child_value(parameters, 0);
+  UnknownIds unknown(rows_.size());
+  for (std::int32_t id : ids(asked))
+    if (!row_of(id)) unknown.note(id);
+  g_variant_unref(asked);
+  // The menu never changes on being shown: no item needs an update.
+  return g_variant_new("(@ai@ai)", id_array({}), id_array(unknown.listed()));
 }
 
 GVariant* DbusMenu::property(const gchar* name) {

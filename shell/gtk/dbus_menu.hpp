@@ -9,10 +9,17 @@
 // access-key underscores are doubled); a disabled item cannot be activated, whatever a client
 // sends; activations run once the bus call that caused them has been answered, on the next turn
 // of the main loop, so that an action may replace the menu it came from.
-
+//
+// Any client of the session bus may call the menu, with whatever it likes: every answer costs
+// time and memory in proportion to the menu, not to the request (a group call names each item
+// once, however often it was asked for, and lists no more unknown ids than the menu has items),
+// and no reply is larger than kReplyLimit, so the bus never drops the program's connection for
+// one.
 #include <gio/gio.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,14 +46,19 @@ class DbusMenu {
   // Replaces the whole menu and tells the panels (LayoutUpdated).
   void set_menu(const Menu& menu);
 
-  // The bus's calls.
+  // The bus's calls: one handler per method of the protocol (the table in on_method).
   void on_method(const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation);
   GVariant* property(const gchar* name);
+
+  // The largest reply the menu sends, in bytes of its body: half the smallest message limit a bus
+  // daemon has by default (dbus-daemon's 32 MiB; the protocol allows 128 MiB). A longer one is
+  // answered with an error.
+  static constexpr std::size_t kReplyLimit = std::size_t{16} << 20;
 
   // One row of the table: an item, a separator or a submenu. Row 0 is the root.
   struct Row {
     std::string label;                  // as the protocol shows it, underscores doubled
-    std::string accelerator;            // in the shell's syntax ("CmdOrCtrl+N"), or empty
+    std::vector<std::string> shortcut;  // the protocol's keys of the accelerator ("Control", "n"), or none
     std::vector<std::size_t> children;  // rows of the root's and a submenu's items
     bool separator = false;
     bool enabled = true;
@@ -54,17 +66,34 @@ class DbusMenu {
     std::optional<MenuItem> action;  // what an activation delivers; none for rows that cannot be chosen
   };
 
+  // What a method answers: the reply (a tuple, or null for none), or the error the caller gets.
+  struct MethodError {
+    GDBusError code;
+    std::string message;
+  };
+  using Answer = std::expected<GVariant*, MethodError>;
+
  private:
+  // The handlers, one per method.
+  Answer get_layout(GVariant* parameters);
+  Answer get_group_properties(GVariant* parameters);
+  Answer get_property(GVariant* parameters);
+  Answer event(GVariant* parameters);
+  Answer event_group(GVariant* parameters);
+  Answer about_to_show(GVariant* parameters);
+  Answer about_to_show_group(GVariant* parameters);
+
   std::optional<std::size_t> row_of(std::int32_t id) const;
   std::int32_t id_of(std::size_t row) const;
-  GVariant* properties(std::size_t row, const std::vector<std::string>& names) const;
-  GVariant* layout(std::size_t row, int depth, const std::vector<std::string>& names) const;
-  // The whole menu with every property, as `layout(0, -1, {})` gives it, written straight in
-  // GVariant's serialised form: one buffer, where a tree of values would cost an allocation and a
-  // release for each of the nine or so values of every item.
+  // The row's properties named by `wanted` (a set of the property bits in dbus_menu.cpp).
+  GVariant* properties(std::size_t row, unsigned wanted) const;
+  GVariant* layout(std::size_t row, int depth, unsigned wanted) const;
+  // The whole menu with every property, as `layout(0, -1, every property)` gives it, written
+  // straight in GVariant's serialised form: one buffer, where a tree of values would cost an
+  // allocation and a release for each of the nine or so values of every item.
   GVariant* whole_layout() const;
-  // An event for the item: false for an id that names no item.
-  bool event(std::int32_t id, const gchar* kind);
+  // An event of `kind` for the row: a click on an item that can be chosen activates it.
+  void on_event(std::size_t row, const gchar* kind);
   void add_rows(std::size_t parent, const std::vector<MenuItem>& items);
 
   GDBusConnection* bus_ = nullptr;

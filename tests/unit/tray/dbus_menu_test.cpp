@@ -271,5 +271,90 @@ TEST_F(DbusMenuTest, TheRestOfTheProtocolAnswersForTheSameItems) {
   g_free(text);
 }
 
+// Any client of the bus may send a group call naming one item a million times, or a million ids
+// that name none: the answer names each item once and lists no more unknown ids than the menu has
+// items, and a click named many times activates its item once.
+TEST_F(DbusMenuTest, AGroupCallAnswersForEachItemOnceHoweverOftenItIsNamed) {
+  menu_->set_menu(tray_menu({"a", "b"}));
+  auto menu = layout();
+  const std::size_t items = menu.ids.size() + 1;  // the root is an item of the protocol too
+  constexpr int kCopies = 200000;
+  auto id_list = [](std::vector<std::int32_t> values) {
+    return g_variant_new_fixed_array(G_VARIANT_TYPE_INT32, values.data(), values.size(), sizeof(std::int32_t));
+  };
+  std::vector<std::int32_t> asked(kCopies, menu.ids[2]);
+  for (int i = 0; i < kCopies; ++i) asked.push_back(5000000 + i);  // no item has these
+  asked.push_back(menu.ids[0]);
+  asked.push_back(menu.ids[2]);
+
+  GVariant* names[] = {g_variant_new_string("label")};
+  auto group = call("GetGroupProperties",
+                    g_variant_new("(@ai@as)", id_list(asked), g_variant_new_array(G_VARIANT_TYPE_STRING, names, 1)));
+  ASSERT_TRUE(group->reply) << group->error;
+  GVariant* entries = g_variant_get_child_value(group->reply, 0);
+  const gsize entry_count = g_variant_n_children(entries);
+  g_variant_unref(entries);
+  ASSERT_EQ(entry_count, 2u);
+  gchar* text = g_variant_print(group->reply, FALSE);
+  EXPECT_EQ(std::string(text), "([(" + std::to_string(menu.ids[2]) + ", {'label': <'a'>}), (" +
+                                   std::to_string(menu.ids[0]) + ", {'label': <'To__day'>})],)");
+  g_free(text);
+
+  auto shown = call("AboutToShowGroup", g_variant_new("(@ai)", id_list(asked)));
+  ASSERT_TRUE(shown->reply) << shown->error;
+  GVariant* errors = g_variant_get_child_value(shown->reply, 1);
+  gsize count = 0;
+  const auto* listed = static_cast<const std::int32_t*>(g_variant_get_fixed_array(errors, &count, sizeof(std::int32_t)));
+  EXPECT_LE(count, items);
+  EXPECT_GT(count, 0u);
+  std::vector<std::int32_t> unknown(listed, listed + count);
+  std::sort(unknown.begin(), unknown.end());
+  EXPECT_EQ(std::adjacent_find(unknown.begin(), unknown.end()), unknown.end()) << "each id once";
+  EXPECT_GE(unknown.front(), 5000000);
+  g_variant_unref(errors);
+
+  GVariantBuilder events;
+  g_variant_builder_init(&events, G_VARIANT_TYPE("a(isvu)"));
+  for (int i = 0; i < kCopies; ++i) {
+    g_variant_builder_add(&events, "(isvu)", menu.ids[2], "clicked", g_variant_new_int32(0), 0u);
+    g_variant_builder_add(&events, "(isvu)", 7000000 + i, "clicked", g_variant_new_int32(0), 0u);
+  }
+  auto clicks = call("EventGroup", g_variant_new("(@a(isvu))", g_variant_builder_end(&events)));
+  ASSERT_TRUE(clicks->reply) << clicks->error;
+  GVariant* click_errors = g_variant_get_child_value(clicks->reply, 0);
+  EXPECT_LE(g_variant_n_children(click_errors), items);
+  g_variant_unref(click_errors);
+  settle();
+  EXPECT_EQ(activated_, (std::vector<std::string>{"task-0"}));
+
+  // A long list of property names costs its length once, not once for every item.
+  std::vector<GVariant*> many_names(kCopies, nullptr);
+  for (auto& name : many_names) name = g_variant_new_string("enabled");
+  auto named = call("GetLayout", g_variant_new("(ii@as)", 0, -1,
+                                               g_variant_new_array(G_VARIANT_TYPE_STRING, many_names.data(),
+                                                                   many_names.size())));
+  ASSERT_TRUE(named->reply) << named->error;
+  text = g_variant_print(named->reply, FALSE);
+  EXPECT_NE(std::string(text).find("{'enabled': <false>}"), std::string::npos);
+  EXPECT_EQ(std::string(text).find("label"), std::string::npos);
+  g_free(text);
+}
+
+// A reply the bus would refuse (the program's connection would be dropped with it) is answered
+// with an error instead, and the menu goes on answering.
+TEST_F(DbusMenuTest, AReplyTooLargeForTheBusIsAnErrorAndTheMenuStaysOnTheBus) {
+  Menu huge = tray_menu({"a"});
+  std::get<OwnItem>(huge.items[0].value).label = std::string(DbusMenu::kReplyLimit, 'h');
+  menu_->set_menu(huge);
+  auto whole = call("GetLayout", g_variant_new_parsed("(0, -1, @as [])"));
+  EXPECT_FALSE(whole->reply);
+  EXPECT_NE(whole->error.find("LimitsExceeded"), std::string::npos) << whole->error;
+  auto all = call("GetGroupProperties", g_variant_new_parsed("(@ai [], @as [])"));
+  EXPECT_NE(all->error.find("LimitsExceeded"), std::string::npos) << all->error;
+
+  menu_->set_menu(tray_menu({"a"}));
+  EXPECT_EQ(layout().lines.size(), 6u);
+}
+
 }  // namespace
 }  // namespace shell::gtk
