@@ -4,6 +4,8 @@
 #include <glib-unix.h>
 
 #include <csignal>
+#include <cstdio>
+#include <string>
 
 #include "gtk_backend.hpp"
 #include "menu_bar.hpp"
@@ -58,6 +60,25 @@ std::optional<std::vector<std::string>> opened_uris(GFile** files, gint count) {
     if (!readable) return std::nullopt;
   }
   return uris;
+}
+
+// The session bus carries the tray icon, the notifications and the links of later launches; the
+// window needs none of it. When the connection goes (the bus ended, or dropped the program) GDBus
+// would raise SIGTERM, which quits in order with status 0 and no word: the program goes on without
+// the bus and says so.
+void watch_session_bus(GApplication* app, const std::string& product_name) {
+  GDBusConnection* bus = g_application_get_dbus_connection(app);
+  if (!bus) return;
+  g_dbus_connection_set_exit_on_close(bus, FALSE);
+  g_signal_connect_data(
+      bus, "closed", G_CALLBACK(+[](GDBusConnection*, gboolean, GError* error, gpointer name) {
+        std::fprintf(stderr,
+                     "%s: lost the connection to the session bus (%s); the tray icon, notifications and links "
+                     "from other launches no longer reach the program\n",
+                     static_cast<std::string*>(name)->c_str(), error ? error->message : "closed");
+      }),
+      new std::string(product_name), [](gpointer name, GClosure*) { delete static_cast<std::string*>(name); },
+      static_cast<GConnectFlags>(0));
 }
 
 // The launch has been handled. A window that maps ends the desktop's launch feedback by itself;
@@ -145,6 +166,7 @@ void GtkBackend::post(std::function<void()> task) {
 void GtkBackend::on_startup() {
   // The program keeps running with its window hidden, until it is asked to quit.
   g_application_hold(G_APPLICATION(app_));
+  watch_session_bus(G_APPLICATION(app_), runtime_->context().product_name);
   // WM_CLASS names the desktop entry (named for the identifier), so that docks and task bars group
   // the window under the entry's icon.
   gdk_set_program_class(runtime_->context().identifier.c_str());

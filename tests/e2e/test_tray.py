@@ -8,6 +8,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
+from gi.repository import Gio, GLib  # noqa: E402
 from PIL import Image  # noqa: E402
 
 from harness import inspector, wait_until  # noqa: E402
@@ -138,6 +139,38 @@ class Tray(ProgramTest):
         self.watcher.click(item, quit_item["id"])
         self.assertEqual(self.program.wait(timeout=30), 0)
 
+    def test_no_bus_client_takes_the_program_down_and_a_lost_bus_is_reported(self):
+        """Any client of the session bus may call the menu: 2,000,000 copies of one id (an 8 MB
+        request) get one answer for that item, and the program stays up without growing. When
+        the bus itself goes, the program says so and runs on."""
+        self.start_program()
+        item = self.watcher.wait_for_item()
+        page = self.page()
+        heading = self.wait_for_menu(item, lambda m: m and m[0]["label"].startswith("Today: "), "the menu")[0]
+        peak = _peak_memory(self.program.pid)
+
+        copies = GLib.Variant("(aias)", ([heading["id"]] * 2_000_000, ["label"]))
+        try:
+            reply = self.watcher.bus.call_sync(item, self.watcher.menu_path(item), "com.canonical.dbusmenu",
+                                               "GetGroupProperties", copies, GLib.VariantType("(a(ia{sv}))"),
+                                               Gio.DBusCallFlags.NONE, 120000, None).unpack()
+        except GLib.Error as error:
+            self.fail("no answer: %s; the program %s" % (
+                error.message, "ended" if self.program.poll() is not None else "runs"))
+        self.assertEqual(reply, ([(heading["id"], {"label": heading["label"]})],))
+        self.assertIsNone(self.program.poll())
+        grown = _peak_memory(self.program.pid) - peak
+        self.assertLess(grown, 200 << 20, "the program's peak memory grew by %d MiB" % (grown >> 20))
+        self.assertEqual(page.evaluate("1 + 1"), 2)
+
+        self.session.stop_bus()
+        lost = "Voomi: lost the connection to the session bus"
+        wait_until(lambda: lost in self.session.log_text("voomi"), 30, "the program to report the lost bus")
+        self.session.wm_round_trip()
+        self.assertTrue(self.session.is_viewable(self.window), "the window stays")
+        self.assertIsNone(self.program.poll())
+        self.assertEqual(self.session.log_text("voomi").count(lost), 1)
+
     def test_a_panel_that_starts_later_or_again_gets_the_item(self):
         self.start_program(watcher_first=False)
         self.page()  # the program runs without a panel
@@ -152,6 +185,14 @@ class Tray(ProgramTest):
         again = self.watcher.wait_for_item(after=1)
         self.assertEqual(again, first)
         self.assertEqual(self.watcher.properties(again)["Id"], "voomi-tray")
+
+
+def _peak_memory(pid: int) -> int:
+    """The process's peak resident size so far, in bytes (VmHWM)."""
+    for line in Path("/proc/%d/status" % pid).read_text().splitlines():
+        if line.startswith("VmHWM:"):
+            return int(line.split()[1]) * 1024
+    raise AssertionError("no VmHWM for %d" % pid)
 
 
 if __name__ == "__main__":

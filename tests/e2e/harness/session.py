@@ -425,6 +425,13 @@ class DesktopSession:
                 self.env = saved
         return self._spawn(name, argv, helper=False)
 
+    def stop_bus(self) -> None:
+        """Ends the session's D-Bus daemon, as a bus that crashes does: every connection to it
+        closes."""
+        for name, p in self._helpers:
+            if name == "dbus":
+                self._terminate(p)
+
     def run(self, *argv: str, timeout: float = 30) -> subprocess.CompletedProcess:
         """Runs a command to its end inside the session's environment."""
         return subprocess.run(list(argv), env=self.env, stdin=subprocess.DEVNULL,
