@@ -42,11 +42,20 @@ std::string without_attachments(std::string_view address) {
   const auto query = address.find('?');
   if (query == std::string_view::npos) return std::string(address);
   // Fields are split wherever a mail program might split them (& and ;, and the fragment's #).
-  std::string kept;
-  std::size_t start = query + 1;
-  char separator = 0;
+  // The query and each part after a # are written back with what they keep, each behind its own
+  // mark: a field of the fragment never moves into the query. A query left empty goes; a fragment
+  // stays, empty or not.
+  std::string out(address.substr(0, query));
+  std::string part;  // the fields kept of the part being read
+  char opener = '?';
   bool dropped = false;
-  while (start <= address.size()) {
+  auto end_part = [&] {
+    if (opener == '#' || !part.empty()) out += opener + part;
+    part.clear();
+  };
+  std::size_t start = query + 1;
+  char separator = 0;  // the one before the field being read, none at the start of a part
+  while (true) {
     auto end = address.find_first_of("&;#", start);
     if (end == std::string_view::npos) end = address.size();
     std::string_view field = address.substr(start, end - start);
@@ -54,17 +63,20 @@ std::string without_attachments(std::string_view address) {
     if (name == "attach" || name == "attachment") {
       dropped = true;
     } else {
-      if (separator && (!kept.empty() || !dropped)) kept += separator;
-      kept += field;
+      if (separator && !part.empty()) part += separator;
+      part += field;
     }
     if (end == address.size()) break;
     separator = address[end];
+    if (separator == '#') {
+      end_part();
+      opener = '#';
+      separator = 0;
+    }
     start = end + 1;
   }
-  if (!dropped) return std::string(address);
-  std::string out(address.substr(0, query));
-  if (!kept.empty()) out += "?" + kept;
-  return out;
+  end_part();
+  return dropped ? out : std::string(address);
 }
 
 shell::Status open_externally(shell::AppHandle app, const std::string& url) {

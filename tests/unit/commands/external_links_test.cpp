@@ -154,6 +154,10 @@ TEST(MailAddresses, LeaveWithoutAttachmentRequests) {
       {"mailto:a@example.com?%61ttach=/etc/passwd&cc=b@example.com", "mailto:a@example.com?cc=b@example.com"},
       {"mailto:a@example.com?subject=x;attach=/etc/passwd", "mailto:a@example.com?subject=x"},
       {"mailto:a@example.com?subject=x#&attach=/etc/passwd", "mailto:a@example.com?subject=x#"},
+      // The fragment stays a fragment, also when the query goes.
+      {"mailto:a@example.com?attach=x#subject=hi", "mailto:a@example.com#subject=hi"},
+      {"mailto:a@example.com?attach=x&cc=b@example.com#subject=hi;attach=y&body=z",
+       "mailto:a@example.com?cc=b@example.com#subject=hi&body=z"},
       {"MAILTO:a@example.com?attach", "MAILTO:a@example.com"},
       {"mailto:?to=a@example.com&attach=/etc/passwd", "mailto:?to=a@example.com"},
       // Nothing else changes, not even spelling the parser would normalise.
