@@ -18,6 +18,7 @@
 
 #include "crash_loop_guard.hpp"
 #include "deep_link_store.hpp"
+#include "dialog_floods.hpp"
 #include "runtime.hpp"
 
 namespace shell::gtk {
@@ -40,6 +41,8 @@ struct NativeWindow {
   std::optional<Size> last_size;
   // Whether the page is loaded again when its web process ends, or a notice shown instead.
   detail::CrashLoopGuard web_process_ends;
+  // Which documents' script dialogs are answered without being shown.
+  detail::DialogFloodGuard dialog_floods;
   // The address of the main frame's load that the window turned into a download: the one
   // download that may ask the user where to save it.
   std::string offered_download;

@@ -214,15 +214,43 @@ gboolean authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpoi
   return TRUE;
 }
 
-// A script dialog's message as the bridge extension marked it: the raising frame's origin and
-// the page's text. A message without this run's mark names no origin.
-std::pair<std::string, std::string> dialog_origin_and_text(const std::string& token, const char* message) {
+// A script dialog's message as the bridge extension marked it: the raising frame's origin, its
+// document's key and the page's text. A message without this run's mark names neither.
+struct MarkedDialog {
+  std::string origin;
+  std::string document;
+  std::string text;
+};
+
+MarkedDialog read_dialog_mark(const std::string& token, const char* message) {
   const std::string text = message ? message : "";
   const std::string mark = std::string(bridge::kDialogMark) + token + "\n";
-  if (token.empty() || text.compare(0, mark.size(), mark) != 0) return {"", text};
-  const auto end = text.find('\n', mark.size());
-  if (end == std::string::npos) return {"", text};
-  return {text.substr(mark.size(), end - mark.size()), text.substr(end + 1)};
+  if (token.empty() || text.compare(0, mark.size(), mark) != 0) return {"", "", text};
+  const auto origin_end = text.find('\n', mark.size());
+  const auto document_end = origin_end == std::string::npos ? origin_end : text.find('\n', origin_end + 1);
+  if (document_end == std::string::npos) return {"", "", text};
+  return {text.substr(mark.size(), origin_end - mark.size()), text.substr(origin_end + 1, document_end - origin_end - 1),
+          text.substr(document_end + 1)};
+}
+
+// Whether the document may put up one more dialog (DialogFloodGuard); when it may not, the dialog
+// is answered as dismissed (confirm false, prompt null) without being shown.
+bool may_show(NativeWindow& window, WebKitScriptDialog* request, const MarkedDialog& marked) {
+  switch (window.dialog_floods.on_dialog(marked.document)) {
+    case detail::DialogFloodGuard::Next::Show:
+      return true;
+    case detail::DialogFloodGuard::Next::Silence:
+      std::fputs(window.dialog_floods
+                     .silence_line(detail::script_dialog_title(marked.origin, window.backend->product_name()))
+                     .c_str(),
+                 stderr);
+      break;
+    case detail::DialogFloodGuard::Next::StaySilent:
+      break;
+  }
+  if (webkit_script_dialog_get_dialog_type(request) == WEBKIT_SCRIPT_DIALOG_CONFIRM)
+    webkit_script_dialog_confirm_set_confirmed(request, FALSE);
+  return false;
 }
 
 // alert(), confirm() and prompt() in a dialog of the program's own, titled with the origin of the
@@ -233,8 +261,9 @@ gboolean script_dialog(WebKitWebView*, WebKitScriptDialog* request, gpointer dat
   const auto type = webkit_script_dialog_get_dialog_type(request);
   if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM && type != WEBKIT_SCRIPT_DIALOG_PROMPT)
     return FALSE;
-  auto [origin, text] =
-      dialog_origin_and_text(window->backend->dialog_token(), webkit_script_dialog_get_message(request));
+  auto marked = read_dialog_mark(window->backend->dialog_token(), webkit_script_dialog_get_message(request));
+  if (!may_show(*window, request, marked)) return TRUE;  // answered when the signal returns
+  const auto& [origin, document, text] = marked;
   GtkWidget* dialog = gtk_message_dialog_new(
       window->window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_OTHER,
       type == WEBKIT_SCRIPT_DIALOG_ALERT ? GTK_BUTTONS_OK : GTK_BUTTONS_OK_CANCEL, "%s", text.c_str());

@@ -426,6 +426,39 @@ class Hostile(ProgramTest):
             self.assertEqual(sorted(self.session.x11.client_windows()), windows)
         self.assertEqual(self.page.evaluate("location.href"), OPTIONS.app_url, "the app page stayed")
 
+    def test_a_frame_that_floods_the_window_with_dialogs_is_answered_unseen(self):
+        """A third-party frame calls alert() on a 250 ms timer, and each dialog is dismissed at
+        once: three are shown, the rest are answered without a dialog (alert returns, confirm is
+        false, prompt is null), and the program says so once. Once the frame has navigated, its
+        new document's dialog shows again."""
+        self.start_program()
+        service = self.service
+        second = urllib.parse.urlsplit(service.second_url("/")).netloc
+        reports = service.report_mark()
+        again = service.second_url("/hostile/alerter?tag=again")
+        self.add_frame(service.second_url("/hostile/alert-flood?tag=flood&count=12&then=" + q(again)))
+        shown = []
+
+        def dismiss_until(kind, tag):
+            def done():
+                for dialog in self.session.find_windows(second, pid=self.program.pid):
+                    if dialog not in shown:
+                        shown.append(dialog)
+                        self.session.key("Return", window=dialog)
+                return [r for r in service.reports(after=reports) if r.get("kind") == kind and r.get("tag") == tag]
+            return wait_until(done, 60, "the frame's %s report" % kind)[0]
+
+        flooded = dismiss_until("flooded", "flood")
+        self.assertEqual(len(shown), 3, "dialogs shown")
+        self.assertEqual((flooded["alerts"], flooded["confirmed"], flooded["prompted"]), (12, False, None))
+        silenced = [line for line in self.log().splitlines() if "dialogs within 10 seconds" in line]
+        self.assertEqual(len(silenced), 1, silenced)
+        self.assertIn(second, silenced[0])
+
+        dismiss_until("alerted", "again")
+        self.assertEqual(len(shown), 4, "the new document's dialog was shown")
+        self.assertEqual(self.page.evaluate("location.href"), OPTIONS.app_url, "the app page stayed")
+
     def test_the_main_frame_leaves_before_its_request_is_sent(self):
         """A navigation of the main frame to another site (a link with a query, a form that posts,
         a redirect of the service, plain http of the service host) is handed to the desktop

@@ -390,6 +390,21 @@ HOSTILE_PAGES = {
       alert('A message from the frame');
       hostileReport('alerted', {tag: hostileParam('tag', '')});
     </script>""",
+    # alert() on a 250 ms timer, COUNT times (12 unless given), then confirm() and prompt(); reports
+    # "flooded" with the count and their answers, then goes to THEN, if given.
+    "alert-flood": """<script>
+      var tag = hostileParam('tag', ''), count = Number(hostileParam('count', '12')), then = hostileParam('then', '');
+      var alerts = 0;
+      var timer = setInterval(function () {
+        alerts += 1;
+        alert('Flood ' + alerts);
+        if (alerts < count) { return; }
+        clearInterval(timer);
+        var confirmed = confirm('Sure?'), prompted = prompt('Name?', 'default');
+        hostileReport('flooded', {tag: tag, alerts: alerts, confirmed: confirmed, prompted: prompted});
+        if (then) { setTimeout(function () { location.href = then; }, 200); }
+      }, 250);
+    </script>""",
     # Asks to print, without a click, and reports "printed" once print() has returned.
     "printer": """<script>
       window.print();

@@ -23,7 +23,8 @@
 //
 // A script dialog's message reaches the program as kDialogMark, the program's token for the run
 // (the extension's initialisation data, a string), a line feed, the raising frame's security
-// origin, a line feed and the page's message (script_dialogs.cpp).
+// origin, a line feed, a key of the raising document (one no other document of the run has), a
+// line feed and the page's message (script_dialogs.cpp).
 
 namespace shell::gtk::bridge {
 

@@ -2,7 +2,9 @@
 // them. So each frame's three functions are replaced, before any of its scripts runs, by ones
 // that put the frame's security origin (the engine's view of it, read in a script world of its
 // own) in front of the message, with the program's token for this run; the program reads them
-// off again (dialog_marker) and titles the dialog with that origin. The page never sees the token,
+// off again (dialog_marker) and titles the dialog with that origin. The mark names the document
+// too (a key no other document of the run has), so that the program can count each document's
+// dialogs and stop showing those of one that floods the window. The page never sees the token,
 // so it cannot claim another origin. The engine's own function is called from that script world
 // at the call, so nothing here holds a function of the page's world: a held one would keep its
 // document's global object, and with it the replacement and this record, alive for ever. A
@@ -33,7 +35,21 @@ WebKitScriptWorld* dialogs_world() {
 struct Dialog {
   const char* name;
   GWeakRef frame;
+  std::string document;
 };
+
+// A key for a new document: unique in this web process, and, by a random part, among the web
+// processes of the run.
+std::string next_document() {
+  static const std::string process = [] {
+    gchar* part = g_strdup_printf("%08x", g_random_int());
+    std::string text = part;
+    g_free(part);
+    return text;
+  }();
+  static unsigned long long count = 0;
+  return process + "-" + std::to_string(++count);
+}
 
 // The frame's security origin as the dialogs' world of its document sees it.
 std::string origin_in(JSCContext* own) {
@@ -92,7 +108,8 @@ JSCValue* raise(GPtrArray* args, gpointer data) {
   JSCContext* own = webkit_frame_get_js_context_for_script_world(frame, dialogs_world());
   g_object_unref(frame);
   if (!own) return undefined_in(calling);
-  const std::string marked = std::string(kDialogMark) + token() + "\n" + origin_in(own) + "\n" + text_of(args, 0);
+  const std::string marked =
+      std::string(kDialogMark) + token() + "\n" + origin_in(own) + "\n" + dialog->document + "\n" + text_of(args, 0);
   JSCValue* global = jsc_context_get_global_object(own);
   JSCValue* engine = jsc_value_object_get_property(global, dialog->name);
   JSCValue* answer = nullptr;
@@ -120,8 +137,9 @@ void free_dialog(gpointer data) {
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* frame, gpointer) {
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
   JSCValue* global = jsc_context_get_global_object(context);
+  const std::string document = next_document();
   for (const char* name : {"alert", "confirm", "prompt"}) {
-    auto* dialog = new Dialog{name, {}};
+    auto* dialog = new Dialog{name, {}, document};
     g_weak_ref_init(&dialog->frame, frame);
     JSCValue* replaced =
         jsc_value_new_function_variadic(context, name, G_CALLBACK(raise), dialog, free_dialog, JSC_TYPE_VALUE);
