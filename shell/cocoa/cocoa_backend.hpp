@@ -220,7 +220,8 @@ std::unique_ptr<WebAuthentication> make_web_authentication(CocoaBackend& backend
 // page_dialogs.mm: a page's alert(), confirm(), prompt() and file chooser as sheets on the web
 // view's window, titled with the origin of the frame that raised them. Each completion handler is
 // called exactly once: when the user ends the sheet, or by -dismissAll (the window goes away, or
-// its web content process ended), as cancelled.
+// its web content process ended), as cancelled; or at once, unseen, for a document that has put up
+// too many script dialogs (until -pageNavigated: the main frame committed a navigation).
 @interface VoomiShellPageDialogs : NSObject
 - (instancetype)initWithProductName:(const std::string&)productName;
 - (void)alert:(NSString*)message
@@ -241,6 +242,7 @@ std::unique_ptr<WebAuthentication> make_web_authentication(CocoaBackend& backend
            window:(NSWindow*)window
        completion:(void (^)(NSArray<NSURL*>* urls))completion;
 - (void)dismissAll;
+- (void)pageNavigated;
 @end
 
 // Own menu items send -voomiMenuItemChosen: here, with their id as the item's represented object.

@@ -3,8 +3,15 @@
 // program's own page by the program's name), so that a page can speak neither as the program nor
 // as another site; the page's text is shown as text. WebKit waits for every completion handler,
 // and takes a second call, or none, as a fault: the pending answers see to exactly one.
+//
+// A document that floods the window with script dialogs has the rest answered at once, unseen
+// (DialogFloodGuard, as on Linux). WebKit names no document: a frame's is its kind, its origin
+// and its address, and every document goes when the main frame commits a navigation.
+
+#include <cstdio>
 
 #include "cocoa_backend.hpp"
+#include "dialog_floods.hpp"
 #include "page_dialogs.hpp"
 #include "pending_answers.hpp"
 #include "shell/command.hpp"
@@ -14,6 +21,7 @@ using shell::cocoa::ns_string;
 @implementation VoomiShellPageDialogs {
   std::string _productName;
   shell::detail::PendingAnswers _pending;
+  shell::detail::DialogFloodGuard _floods;
 }
 
 - (instancetype)initWithProductName:(const std::string&)productName {
@@ -30,6 +38,28 @@ using shell::cocoa::ns_string;
 - (NSString*)titleFor:(WKFrameInfo*)frame {
   auto origin = shell::detail::call_origin(shell::cocoa::engine_origin(frame)).security_origin;
   return ns_string(shell::detail::script_dialog_title(origin, _productName));
+}
+
+// Whether the frame's document may put up one more script dialog; the first time it may not, the
+// program says so.
+- (BOOL)mayShow:(WKFrameInfo*)frame {
+  const auto engine = shell::cocoa::engine_origin(frame);
+  const std::string origin = shell::detail::call_origin(engine).security_origin;
+  const std::string document = std::string(frame.isMainFrame ? "main " : "frame ") + origin + " " + engine.url;
+  switch (_floods.on_dialog(document)) {
+    case shell::detail::DialogFloodGuard::Next::Show:
+      return YES;
+    case shell::detail::DialogFloodGuard::Next::Silence:
+      std::fputs(_floods.silence_line(shell::detail::script_dialog_title(origin, _productName)).c_str(), stderr);
+      return NO;
+    case shell::detail::DialogFloodGuard::Next::StaySilent:
+      return NO;
+  }
+  return NO;
+}
+
+- (void)pageNavigated {
+  _floods.forget_all();
 }
 
 - (NSAlert*)alertFor:(WKFrameInfo*)frame text:(NSString*)text buttons:(NSArray<NSString*>*)buttons {
@@ -67,6 +97,10 @@ using shell::cocoa::ns_string;
          frame:(WKFrameInfo*)frame
         window:(NSWindow*)window
     completion:(void (^)(void))completion {
+  if (![self mayShow:frame]) {
+    completion();
+    return;
+  }
   [self show:[self alertFor:frame text:message buttons:@[ @"OK" ]]
       window:window
       answer:^(NSModalResponse response) {
@@ -80,6 +114,10 @@ using shell::cocoa::ns_string;
           frame:(WKFrameInfo*)frame
          window:(NSWindow*)window
      completion:(void (^)(BOOL confirmed))completion {
+  if (![self mayShow:frame]) {
+    completion(NO);
+    return;
+  }
   [self show:[self alertFor:frame text:message buttons:@[ @"OK", @"Cancel" ]]
       window:window
       answer:^(NSModalResponse response) {
@@ -95,6 +133,10 @@ using shell::cocoa::ns_string;
           frame:(WKFrameInfo*)frame
          window:(NSWindow*)window
      completion:(void (^)(NSString* text))completion {
+  if (![self mayShow:frame]) {
+    completion(nil);
+    return;
+  }
   NSAlert* alert = [self alertFor:frame text:message buttons:@[ @"OK", @"Cancel" ]];
   NSTextField* field = [[NSTextField alloc] initWithFrame:NSMakeRect(0, 0, 300, 24)];
   field.stringValue = defaultText ? defaultText : @"";

@@ -152,6 +152,13 @@ using shell::cocoa::std_string;
   [_dialogs openPanel:parameters frame:frame window:webView.window completion:completionHandler];
 }
 
+// The main frame has a new document, and with it every frame: their dialogs count afresh.
+- (void)webView:(WKWebView*)webView didCommitNavigation:(WKNavigation*)navigation {
+  (void)webView;
+  (void)navigation;
+  [_dialogs pageNavigated];
+}
+
 // Certificates, and passwords for the window's own pages only (authentication.mm).
 - (void)webView:(WKWebView*)webView
     didReceiveAuthenticationChallenge:(NSURLAuthenticationChallenge*)challenge
