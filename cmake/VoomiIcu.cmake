@@ -14,8 +14,9 @@
 # The Mac's settings are recorded on the target on every platform (VOOMI_APPLE_COMPILE_DEFINITIONS,
 # VOOMI_APPLE_LINK_LIBRARIES), for the Apple-target checks in tests/macos.
 set(VOOMI_SYSTEM_ICU_FUNCTIONS
-    uidna_openUTS46 uidna_nameToASCII uidna_nameToUnicode uidna_close u_charDirection u_strFromUTF8WithSub)
-set(VOOMI_ICU_HEADERS unicode/uchar.h unicode/uidna.h unicode/ustring.h)
+    uidna_openUTS46 uidna_nameToASCII uidna_nameToUnicode uidna_close u_charDirection u_strFromUTF8WithSub u_charType
+    u_hasBinaryProperty)
+set(VOOMI_ICU_HEADERS unicode/uchar.h unicode/uidna.h unicode/ustring.h unicode/utf16.h unicode/utf8.h)
 
 # voomi_sdk_icu_headers(<variable> <sdk>): whether the SDK folder <sdk> holds every header of
 # VOOMI_ICU_HEADERS under usr/include.

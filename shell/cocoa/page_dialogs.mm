@@ -65,7 +65,7 @@ using shell::cocoa::ns_string;
 - (NSAlert*)alertFor:(WKFrameInfo*)frame text:(NSString*)text buttons:(NSArray<NSString*>*)buttons {
   NSAlert* alert = [[NSAlert alloc] init];
   alert.messageText = [self titleFor:frame];
-  alert.informativeText = text ? text : @"";
+  alert.informativeText = ns_string(shell::detail::script_dialog_text(shell::cocoa::std_string(text ? text : @"")));
   for (NSString* button in buttons) [alert addButtonWithTitle:button];
   return alert;
 }

@@ -1,6 +1,7 @@
 #include "page_dialogs.hpp"
 
 #include "shell/window.hpp"
+#include "text/display_text.hpp"
 
 namespace shell::detail {
 
@@ -28,23 +29,47 @@ std::string script_dialog_title(std::string_view frame_origin, std::string_view 
   return origin;
 }
 
+std::string script_dialog_text(std::string_view text) {
+  std::string shown;
+  while (true) {
+    const auto end = text.find('\n');
+    auto line = text.substr(0, end);
+    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);  // CR LF: one break
+    shown += text::isolated(text::one_line(line));
+    if (end == std::string_view::npos) break;
+    shown += '\n';
+    text.remove_prefix(end + 1);
+  }
+  return shown;
+}
+
 std::string download_file_name(std::string_view suggested) {
+  constexpr std::size_t kMostBytes = 200;
   const auto slash = suggested.find_last_of("/\\");
   if (slash != std::string_view::npos) suggested.remove_prefix(slash + 1);
-  std::string name;
-  for (char c : suggested) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) continue;
-    if (name.empty() && (c == '.' || c == ' ')) continue;
+  std::u32string name;
+  for (char32_t c : text::code_points(suggested)) {
+    if (text::is_invisible(c)) continue;
+    if (text::is_white_space(c)) {
+      if (!name.empty() && name.back() != U' ') name += U' ';
+      continue;
+    }
     name += c;
   }
-  while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
-  if (name.size() > 200) {
-    std::size_t cut = 200;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    name.resize(cut);
+  auto trim = [](std::string& bytes) {
+    const auto first = bytes.find_first_not_of(". ");
+    if (first == std::string::npos) return bytes.clear();
+    bytes = bytes.substr(first, bytes.find_last_not_of(". ") - first + 1);
+  };
+  std::string bytes = text::utf8(name);
+  trim(bytes);
+  if (bytes.size() > kMostBytes) {
+    std::size_t cut = kMostBytes;
+    while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
+    bytes.resize(cut);
+    trim(bytes);
   }
-  return name.empty() ? "download" : name;
+  return bytes.empty() ? "download" : bytes;
 }
 
 }  // namespace shell::detail

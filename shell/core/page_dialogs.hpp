@@ -16,10 +16,17 @@ namespace shell::detail {
 // kept, as engines serialise origins.
 std::string script_dialog_title(std::string_view frame_origin, std::string_view program_name);
 
+// The page's text of a script dialog as the dialog shows it: a line feed breaks the line, as the
+// page meant it; each line set apart from the others and from the dialog's own text
+// (text::isolated), other breaks and tabs as spaces, other control characters gone.
+std::string script_dialog_text(std::string_view text);
+
 // The file name offered in a save dialog for a download whose server or page suggested
-// `suggested`: its last path component, with control characters, path separators and leading
-// dots or spaces taken out, at most 200 bytes (cut at a character boundary). "download" when
-// nothing is left.
+// `suggested`: its last path component, so that it can never look like another name or type.
+// Taken out: control characters (C0, DEL, C1), direction controls (U+202A-202E, U+2066-2069),
+// zero-width and other invisible characters (text::is_invisible), and dots and spaces at either
+// end; each run of white space is one space (no padding can push the real type out of sight). At
+// most 200 bytes, cut at a character boundary. "download" when nothing is left.
 std::string download_file_name(std::string_view suggested);
 
 }  // namespace shell::detail

@@ -266,7 +266,8 @@ gboolean script_dialog(WebKitWebView*, WebKitScriptDialog* request, gpointer dat
   const auto& [origin, document, text] = marked;
   GtkWidget* dialog = gtk_message_dialog_new(
       window->window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_OTHER,
-      type == WEBKIT_SCRIPT_DIALOG_ALERT ? GTK_BUTTONS_OK : GTK_BUTTONS_OK_CANCEL, "%s", text.c_str());
+      type == WEBKIT_SCRIPT_DIALOG_ALERT ? GTK_BUTTONS_OK : GTK_BUTTONS_OK_CANCEL, "%s",
+      detail::script_dialog_text(text).c_str());
   gtk_window_set_title(GTK_WINDOW(dialog),
                        detail::script_dialog_title(origin, window->backend->product_name()).c_str());
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);

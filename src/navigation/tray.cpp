@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "navigation/main_window_actions.hpp"
+#include "text/display_text.hpp"
 #include "window/embedded_files.hpp"
 #include "window/page_text.hpp"
 #include "shell/command.hpp"
@@ -85,7 +86,8 @@ shell::Result<shell::Menu> build_tray_menu(shell::AppHandle, const TrayMenu& men
     items.push_back(shell::separator());
     const std::size_t shown = std::min(menu.tasks.size(), kShownTasks);
     for (std::size_t i = 0; i < shown; ++i) {
-      auto label = shorten_task_label(shown_text(menu.tasks[i]));
+      // Cut to length before it is set apart, so that the isolation is never what is cut.
+      auto label = text::isolated(shorten_task_label(text::one_line(menu.tasks[i])));
       if (auto ok = add(shell::own_item("task-" + std::to_string(i), std::move(label), true)); !ok)
         return std::unexpected(ok.error());
     }
@@ -108,8 +110,9 @@ shell::Reply set_tray(shell::AppHandle app, const TrayMenu& menu) {
   auto built = build_tray_menu(app, menu);
   if (!built) return std::unexpected(built.error().message);
   if (auto ok = tray->set_menu(std::move(*built)); !ok) return std::unexpected(ok.error().message);
-  auto title = window::shown_text(trim_white_space(menu.title));
-  if (auto ok = tray->set_title(title.empty() ? std::nullopt : std::optional<std::string>(title)); !ok)
+  auto title = trim_white_space(text::one_line(menu.title));
+  if (auto ok = tray->set_title(title.empty() ? std::nullopt : std::optional<std::string>(text::isolated(title)));
+      !ok)
     return std::unexpected(ok.error().message);
   return nullptr;
 }

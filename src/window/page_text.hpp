@@ -7,8 +7,9 @@
 
 namespace voomi::window {
 
-// The page's text with each NUL shown as U+FFFD, the rest as given. The platforms carry text as
-// C strings, which would end at a NUL and drop what follows it.
+// The page's text in one line (text::one_line: breaks and tabs become spaces, other controls go, a
+// NUL shows as U+FFFD), set apart from whatever the desktop shows beside it (text::isolated:
+// right-to-left text and direction controls reorder nothing outside it).
 std::string shown_text(std::string_view text);
 
 }  // namespace voomi::window

@@ -93,6 +93,14 @@ class Tray(ProgramTest):
         self.assertEqual([e["label"] for e in menu[:3]], ["H\ufffdead", "", "ta\ufffdsk"])
         self.assertEqual(self.watcher.properties(item)["XAyatanaLabel"], "ti\ufffdtle")
 
+        # Page text stays in its own label and line: an override ends with the label, a line break
+        # is a space.
+        bidi = dict(RECORD, title="\u202e5 due", heading="Over\u202eride", tasks=["two\nlines"], more=None)
+        self.assertEqual(page.evaluate(SET_TRAY % json.dumps(bidi)), {"ok": None})
+        menu = self.wait_for_menu(item, lambda m: m and m[0]["label"].endswith("ride\u2069"), "the menu with an override")
+        self.assertEqual([e["label"] for e in menu[:3]], ["\u2068Over\u202eride\u2069", "", "two lines"])
+        self.assertEqual(self.watcher.properties(item)["XAyatanaLabel"], "\u2068\u202e5 due\u2069")
+
         # A list longer than anyone scrolls: the first 10,000 tasks, then "…" for the rest.
         many = "Object.assign(%s, {tasks: Array.from({length: 20000}, function (_, i) { return 't' + i; })})" % \
             json.dumps(dict(RECORD, heading="Many", more=None))

@@ -160,6 +160,27 @@ TEST_F(TrayIcon, NulsInThePagesTextShowAsReplacementCharacters) {
   EXPECT_EQ(tray.title, "ti" + r + "tle");
 }
 
+// The page's text cannot reach past its own label or line: a direction override ends with the
+// label (right-to-left text is set apart, not taken out), and a line break is a space. A task label
+// is cut to 48 characters before it is set apart, so the isolation is never what is cut.
+TEST_F(TrayIcon, PageTextIsOneLineSetApartFromItsSurroundings) {
+  const std::string hebrew = "\u05e9\u05dc\u05d5\u05dd";  // four characters
+  std::string long_task;
+  for (int i = 0; i < 13; ++i) long_task += hebrew;  // 52 characters
+  const std::string record = R"({"menu": {"title": "\n\u202e5 due\n", "heading": "To\u202eday",
+                                          "tasks": [")" + long_task + R"(", "two\nlines", "a\u2069\u202eb"],
+                                          "more": "more\r\n", "newTask": "N", "open": "O", "quit": "Q\u2067"}})";
+  ASSERT_EQ(set_tray_from_page(record.c_str()), shell::Reply(nullptr));
+  const auto& tray = recorder().trays.at("voomi-tray");
+  const std::string fsi = "\u2068", pdi = "\u2069";
+  EXPECT_EQ(outline(tray.options.menu),
+            (std::vector<std::string>{"!heading:" + fsi + "To\u202eday" + pdi, "-",
+                                      "task-0:" + fsi + long_task.substr(0, 47 * 2) + "\u2026" + pdi,
+                                      "task-1:two lines", "task-2:" + fsi + "a\u202eb" + pdi, "task-more:more ", "-",
+                                      "new_task:N", "show:O", "-", "quit:" + fsi + "Q\u2067" + pdi + pdi}));
+  EXPECT_EQ(tray.title, fsi + "\u202e5 due" + pdi);
+}
+
 TEST_F(TrayIcon, AFailedStepIsReportedAndLeavesWhatTheStepsBeforeItDid) {
   ASSERT_EQ(set_tray_from_page(kRecord), shell::Reply(nullptr));
   const auto before = outline(recorder().trays.at("voomi-tray").options.menu);

@@ -116,6 +116,15 @@ TEST_F(Delivery, TextIsShownAsThePageGaveItWithNulsAsReplacementCharacters) {
             (std::vector<std::pair<std::string, std::string>>{{"ti\uFFFDtle\uFFFD", "\uFFFD<b>a</b> & b\uFFFDc"}}));
 }
 
+// A notification's title and text are each one line, set apart from what the server shows
+// beside them.
+TEST_F(Delivery, TextIsOneLineAndSetApart) {
+  store_->replace({Scheduled{kNow, "Due\u202e: now", "first\nsecond\r\nthird", ""}});
+  check(kNow);
+  EXPECT_EQ(shown(), (std::vector<std::pair<std::string, std::string>>{
+                         {"\u2068Due\u202e: now\u2069", "first second third"}}));
+}
+
 TEST_F(Delivery, AReplacementWhileShowingLeavesTheTakenEntriesAlone) {
   store_->replace({entry("A", kNow), entry("B", kNow), entry("C", kNow), entry("later", kNow + 60'000)});
   const std::vector<Scheduled> replacement = {entry("X", kNow - 1), entry("Y", kNow + 5)};
