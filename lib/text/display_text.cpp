@@ -70,6 +70,15 @@ bool breaks_line(char32_t c) {
   return type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
 }
 
+// Most text is plain ASCII, which needs neither decoding nor a change.
+bool printable_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
+bool ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
 
 std::u32string code_points(std::string_view utf8) {
@@ -101,6 +110,7 @@ std::string utf8(std::u32string_view code_points) {
 }
 
 std::string one_line(std::string_view text) {
+  if (printable_ascii(text)) return std::string(text);
   const std::u32string in = code_points(text);
   std::u32string out;
   out.reserve(in.size());
@@ -119,6 +129,7 @@ std::string one_line(std::string_view text) {
 }
 
 std::string isolated(std::string_view text) {
+  if (ascii(text)) return std::string(text);  // no ASCII character takes part in reordering
   const std::u32string in = code_points(text);
   if (std::none_of(in.begin(), in.end(), takes_part_in_reordering)) return std::string(text);
   std::u32string out;
