@@ -47,7 +47,8 @@ void DialogFloodGuard::forget_all() { documents_.clear(); }
 std::string DialogFloodGuard::silence_line(std::string_view who) const {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(window_).count();
   return "Voomi: " + std::string(who) + " asked for more than " + std::to_string(limit_) + " dialogs within " +
-         std::to_string(seconds) + " seconds; its further dialogs are answered without being shown until it navigates\n";
+         std::to_string(seconds) +
+         " seconds; its further dialogs are answered without being shown until it navigates\n";
 }
 
 }  // namespace shell::detail

@@ -133,8 +133,10 @@ struct PropertyName {
   const char* name;
 };
 constexpr PropertyName kPropertyNames[] = {
-    {kType, "type"},         {kLabel, "label"},
-    {kEnabled, "enabled"},   {kShortcut, "shortcut"},
+    {kType, "type"},
+    {kLabel, "label"},
+    {kEnabled, "enabled"},
+    {kShortcut, "shortcut"},
     {kChildrenDisplay, "children-display"},
 };
 
@@ -183,8 +185,7 @@ void each_property(const DbusMenu::Row& row, bool root, unsigned wanted, Visit&&
 }
 
 GVariant* value_of(const PropertyValue& value) {
-  if (const auto* text = std::get_if<std::string_view>(&value))
-    return g_variant_new_string(std::string(*text).c_str());
+  if (const auto* text = std::get_if<std::string_view>(&value)) return g_variant_new_string(std::string(*text).c_str());
   if (const auto* flag = std::get_if<bool>(&value)) return g_variant_new_boolean(*flag);
   return shortcut_value(*std::get<const std::vector<std::string>*>(value));
 }
@@ -395,8 +396,8 @@ GVariant* DbusMenu::properties(std::size_t at, unsigned wanted) const {
   GVariant* entries[std::size(kPropertyNames)];
   std::size_t count = 0;
   each_property(rows_[at], at == 0, wanted, [&](Property property, const PropertyValue& value) {
-    entries[count++] = g_variant_new_dict_entry(g_variant_new_string(name_of(property)),
-                                                g_variant_new_variant(value_of(value)));
+    entries[count++] =
+        g_variant_new_dict_entry(g_variant_new_string(name_of(property)), g_variant_new_variant(value_of(value)));
   });
   return g_variant_new_array(G_VARIANT_TYPE("{sv}"), entries, count);
 }
@@ -490,11 +491,12 @@ void DbusMenu::on_method(const gchar* method, GVariant* parameters, GDBusMethodI
       {"AboutToShowGroup", &DbusMenu::about_to_show_group},
   };
   // GDBus has checked the parameters against the interface's signatures before calling.
-  const auto found = std::find_if(std::begin(kMethods), std::end(kMethods),
-                                  [&](const auto& entry) { return entry.first == method; });
-  const Answer answer = found == std::end(kMethods)
-                            ? std::unexpected(MethodError{G_DBUS_ERROR_UNKNOWN_METHOD, std::string("no method ") + method})
-                            : (this->*found->second)(parameters);
+  const auto found =
+      std::find_if(std::begin(kMethods), std::end(kMethods), [&](const auto& entry) { return entry.first == method; });
+  const Answer answer =
+      found == std::end(kMethods)
+          ? std::unexpected(MethodError{G_DBUS_ERROR_UNKNOWN_METHOD, std::string("no method ") + method})
+          : (this->*found->second)(parameters);
   if (!answer)
     return g_dbus_method_invocation_return_error_literal(invocation, G_DBUS_ERROR, answer.error().code,
                                                          answer.error().message.c_str());
@@ -565,8 +567,8 @@ DbusMenu::Answer DbusMenu::get_property(GVariant* parameters) {
   each_property(rows_[*at], *at == 0, property_of(name),
                 [&](Property, const PropertyValue& value) { found = value_of(value); });
   if (!found)
-    return std::unexpected(MethodError{G_DBUS_ERROR_INVALID_ARGS, "the menu item " + std::to_string(id) +
-                                                                      " has no property " + name});
+    return std::unexpected(
+        MethodError{G_DBUS_ERROR_INVALID_ARGS, "the menu item " + std::to_string(id) + " has no property " + name});
   return g_variant_new("(v)", found);
 }
 

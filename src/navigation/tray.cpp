@@ -111,8 +111,7 @@ shell::Reply set_tray(shell::AppHandle app, const TrayMenu& menu) {
   if (!built) return std::unexpected(built.error().message);
   if (auto ok = tray->set_menu(std::move(*built)); !ok) return std::unexpected(ok.error().message);
   auto title = trim_white_space(text::one_line(menu.title));
-  if (auto ok = tray->set_title(title.empty() ? std::nullopt : std::optional<std::string>(text::isolated(title)));
-      !ok)
+  if (auto ok = tray->set_title(title.empty() ? std::nullopt : std::optional<std::string>(text::isolated(title))); !ok)
     return std::unexpected(ok.error().message);
   return nullptr;
 }

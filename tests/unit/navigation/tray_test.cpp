@@ -168,7 +168,8 @@ TEST_F(TrayIcon, PageTextIsOneLineSetApartFromItsSurroundings) {
   std::string long_task;
   for (int i = 0; i < 13; ++i) long_task += hebrew;  // 52 characters
   const std::string record = R"({"menu": {"title": "\n\u202e5 due\n", "heading": "To\u202eday",
-                                          "tasks": [")" + long_task + R"(", "two\nlines", "a\u2069\u202eb"],
+                                          "tasks": [")" +
+                             long_task + R"(", "two\nlines", "a\u2069\u202eb"],
                                           "more": "more\r\n", "newTask": "N", "open": "O", "quit": "Q\u2067"}})";
   ASSERT_EQ(set_tray_from_page(record.c_str()), shell::Reply(nullptr));
   const auto& tray = recorder().trays.at("voomi-tray");

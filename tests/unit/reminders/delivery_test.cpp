@@ -121,8 +121,8 @@ TEST_F(Delivery, TextIsShownAsThePageGaveItWithNulsAsReplacementCharacters) {
 TEST_F(Delivery, TextIsOneLineAndSetApart) {
   store_->replace({Scheduled{kNow, "Due\u202e: now", "first\nsecond\r\nthird", ""}});
   check(kNow);
-  EXPECT_EQ(shown(), (std::vector<std::pair<std::string, std::string>>{
-                         {"\u2068Due\u202e: now\u2069", "first second third"}}));
+  EXPECT_EQ(shown(),
+            (std::vector<std::pair<std::string, std::string>>{{"\u2068Due\u202e: now\u2069", "first second third"}}));
 }
 
 TEST_F(Delivery, AReplacementWhileShowingLeavesTheTakenEntriesAlone) {

@@ -21,8 +21,9 @@ TEST(OneLine, BreaksAndTabsBecomeSpacesAndOtherControlsGo) {
       {"tab\there", "tab here"},
       {"line\u2028and paragraph\u2029separators\u0085next line", "line and paragraph separators next line"},
       {"bell\x07, escape\x1b[31m, delete\x7f, C1\u0080\u009f", "bell, escape[31m, delete, C1"},
-      {"\xff\xfe", "\uFFFD\uFFFD"},                           // not UTF-8
-      {"\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627", "\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627"},
+      {"\xff\xfe", "\uFFFD\uFFFD"},  // not UTF-8
+      {"\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627",
+       "\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627"},
       {"\U0001F469\u200D\U0001F4BB \u202Edirection", "\U0001F469\u200D\U0001F4BB \u202Edirection"},  // not controls
   };
   for (const auto& c : cases) EXPECT_EQ(text::one_line(c.given), c.shown) << c.given;
@@ -66,9 +67,9 @@ TEST(CodePoints, DecodeLongTextWhereverItsCharactersFallAndEncodeBack) {
 }
 
 TEST(Invisible, ControlsFormatCharactersAndWhatShowsAsNothing) {
-  for (char32_t c : {U'\0', U'\x1b', U'\x7f', U'\u0085', U'\u00ad', U'\u061c', U'\u200b', U'\u200c', U'\u200d',
-                     U'\u200e', U'\u200f', U'\u202a', U'\u202e', U'\u2060', U'\u2066', U'\u2069', U'\u3164',
-                     U'\ufe0f', U'\ufeff', U'\U000E0041'})
+  for (char32_t c : {U'\0',     U'\x1b',   U'\x7f',   U'\u0085', U'\u00ad', U'\u061c',    U'\u200b',
+                     U'\u200c', U'\u200d', U'\u200e', U'\u200f', U'\u202a', U'\u202e',    U'\u2060',
+                     U'\u2066', U'\u2069', U'\u3164', U'\ufe0f', U'\ufeff', U'\U000E0041'})
     EXPECT_TRUE(text::is_invisible(c)) << std::hex << static_cast<unsigned>(c);
   for (char32_t c : {U'a', U' ', U'.', U'\u00e9', U'\u05d0', U'\u0627', U'\u4e2d', U'\U0001F600'})
     EXPECT_FALSE(text::is_invisible(c)) << std::hex << static_cast<unsigned>(c);

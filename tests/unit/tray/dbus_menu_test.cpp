@@ -304,7 +304,8 @@ TEST_F(DbusMenuTest, AGroupCallAnswersForEachItemOnceHoweverOftenItIsNamed) {
   ASSERT_TRUE(shown->reply) << shown->error;
   GVariant* errors = g_variant_get_child_value(shown->reply, 1);
   gsize count = 0;
-  const auto* listed = static_cast<const std::int32_t*>(g_variant_get_fixed_array(errors, &count, sizeof(std::int32_t)));
+  const auto* listed =
+      static_cast<const std::int32_t*>(g_variant_get_fixed_array(errors, &count, sizeof(std::int32_t)));
   EXPECT_LE(count, items);
   EXPECT_GT(count, 0u);
   std::vector<std::int32_t> unknown(listed, listed + count);
@@ -330,9 +331,9 @@ TEST_F(DbusMenuTest, AGroupCallAnswersForEachItemOnceHoweverOftenItIsNamed) {
   // A long list of property names costs its length once, not once for every item.
   std::vector<GVariant*> many_names(kCopies, nullptr);
   for (auto& name : many_names) name = g_variant_new_string("enabled");
-  auto named = call("GetLayout", g_variant_new("(ii@as)", 0, -1,
-                                               g_variant_new_array(G_VARIANT_TYPE_STRING, many_names.data(),
-                                                                   many_names.size())));
+  auto named = call("GetLayout",
+                    g_variant_new("(ii@as)", 0, -1,
+                                  g_variant_new_array(G_VARIANT_TYPE_STRING, many_names.data(), many_names.size())));
   ASSERT_TRUE(named->reply) << named->error;
   text = g_variant_print(named->reply, FALSE);
   EXPECT_NE(std::string(text).find("{'enabled': <false>}"), std::string::npos);
