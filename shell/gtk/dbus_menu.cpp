@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "menu_bar.hpp"
+#include "predefined_items.hpp"
 
 namespace shell::gtk {
 
@@ -88,21 +89,18 @@ GDBusInterfaceInfo* menu_interface() {
 }
 
 // "CmdOrCtrl+N" as the protocol's shortcut keys: "Control", "n"; none for an accelerator GTK
-// cannot read.
+// has no key for.
 std::vector<std::string> shortcut_keys(const std::string& accelerator) {
-  auto gtk_form = gtk_accelerator(accelerator);
-  if (!gtk_form) return {};
-  guint key = 0;
-  GdkModifierType mods{};
-  gtk_accelerator_parse(gtk_form->c_str(), &key, &mods);
-  const gchar* key_name = key ? gdk_keyval_name(key) : nullptr;
-  if (!key_name) return {};
+  auto parsed = detail::parse_accelerator(accelerator);
+  if (!parsed) return {};
+  std::string key = gtk_key_name(*parsed);
+  if (key.empty()) return {};
   std::vector<std::string> keys;
-  if (mods & GDK_CONTROL_MASK) keys.emplace_back("Control");
-  if (mods & GDK_MOD1_MASK) keys.emplace_back("Alt");
-  if (mods & GDK_SHIFT_MASK) keys.emplace_back("Shift");
-  if (mods & (GDK_SUPER_MASK | GDK_MOD4_MASK)) keys.emplace_back("Super");
-  keys.emplace_back(key_name);
+  if (parsed->cmd_or_ctrl || parsed->command || parsed->control) keys.emplace_back("Control");
+  if (parsed->alt) keys.emplace_back("Alt");
+  if (parsed->shift) keys.emplace_back("Shift");
+  if (parsed->super) keys.emplace_back("Super");
+  keys.push_back(std::move(key));
   return keys;
 }
 
@@ -190,20 +188,17 @@ GVariant* value_of(const PropertyValue& value) {
   return shortcut_value(*std::get<const std::vector<std::string>*>(value));
 }
 
+// The standard items a tray menu shows; those of the editing and window menus mean nothing here.
 const char* predefined_label(Predefined kind) {
   switch (kind) {
     case Predefined::Quit:
-      return "Quit";
     case Predefined::About:
-      return "About";
     case Predefined::CloseWindow:
-      return "Close Window";
     case Predefined::Minimize:
-      return "Minimize";
     case Predefined::Hide:
-      return "Hide";
+      return detail::predefined_info(kind).label;
     default:
-      return nullptr;  // the standard items of the editing and window menus mean nothing here
+      return nullptr;
   }
 }
 

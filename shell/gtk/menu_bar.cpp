@@ -76,16 +76,7 @@ std::string with_access_key(std::string_view label, std::optional<std::size_t> k
   return out;
 }
 
-// Built as text, without asking GTK: the menu bar is made while the application is built, before
-// GTK has a display (and with it a keymap) to consult.
-Result<std::string> gtk_accelerator(const std::string& accelerator) {
-  auto parsed = detail::parse_accelerator(accelerator);
-  if (!parsed) return std::unexpected(parsed.error());
-  std::string mods;
-  if (parsed->cmd_or_ctrl || parsed->command || parsed->control) mods += "<Control>";
-  if (parsed->alt) mods += "<Alt>";
-  if (parsed->shift) mods += "<Shift>";
-  if (parsed->super) mods += "<Super>";
+std::string gtk_key_name(const detail::Accelerator& accelerator) {
   static constexpr std::array<std::pair<detail::NamedKey, const char*>, 12> kNames = {{
       {detail::NamedKey::Space, "space"},
       {detail::NamedKey::Tab, "Tab"},
@@ -101,11 +92,26 @@ Result<std::string> gtk_accelerator(const std::string& accelerator) {
       {detail::NamedKey::End, "End"},
   }};
   for (const auto& [named, name] : kNames)
-    if (parsed->named == named) return mods + name;
-  if (parsed->function_key) return mods + "F" + std::to_string(parsed->function_key);
-  const guint keyval = gdk_unicode_to_keyval(static_cast<guint32>(std::tolower(static_cast<unsigned char>(parsed->character))));
+    if (accelerator.named == named) return name;
+  if (accelerator.function_key) return "F" + std::to_string(accelerator.function_key);
+  const guint keyval =
+      gdk_unicode_to_keyval(static_cast<guint32>(std::tolower(static_cast<unsigned char>(accelerator.character))));
   const gchar* key = keyval == 0 || keyval == GDK_KEY_VoidSymbol ? nullptr : gdk_keyval_name(keyval);
-  if (!key) return fail("invalid accelerator `" + accelerator + "`");
+  return key ? key : "";
+}
+
+// Built as text, without asking GTK: the menu bar is made while the application is built, before
+// GTK has a display (and with it a keymap) to consult.
+Result<std::string> gtk_accelerator(const std::string& accelerator) {
+  auto parsed = detail::parse_accelerator(accelerator);
+  if (!parsed) return std::unexpected(parsed.error());
+  const std::string key = gtk_key_name(*parsed);
+  if (key.empty()) return fail("invalid accelerator `" + accelerator + "`");
+  std::string mods;
+  if (parsed->cmd_or_ctrl || parsed->command || parsed->control) mods += "<Control>";
+  if (parsed->alt) mods += "<Alt>";
+  if (parsed->shift) mods += "<Shift>";
+  if (parsed->super) mods += "<Super>";
   return mods + key;
 }
 

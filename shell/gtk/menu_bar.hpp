@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "shell/error.hpp"
+#include "accelerator.hpp"
 #include "shell/menu.hpp"
 
 namespace shell::gtk {
 
 // "CmdOrCtrl+Shift+N" -> "<Control><Shift>n"; an error for what GTK cannot parse.
 Result<std::string> gtk_accelerator(const std::string& accelerator);
+
+// GTK's name of an accelerator's key ("n", "comma", "F5", "Return"); empty where GTK has none.
+std::string gtk_key_name(const detail::Accelerator& accelerator);
 
 // A label with an access key as GTK and the desktop's menu protocol write it: "_" before the key
 // (none when `key` is empty), and a "_" of the text doubled so that it shows as itself.
