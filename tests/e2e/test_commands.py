@@ -83,6 +83,12 @@ class Commands(ProgramTest):
                          {"error": "invalid args `url` for command `open_url`: "
                                    "invalid type: integer `5`, expected a string"})
         self.assertEqual(call(app, "schedule_notifications", {"items": []}), {"ok": None})
+        # Raw bytes (a buffer, a view on part of one) cross as bytes, which no command takes.
+        for raw in ("new Uint8Array([0, 1, 255]).buffer", "new DataView(new Uint8Array([9, 8, 7, 6]).buffer, 1, 2)"):
+            self.assertEqual(app.evaluate(CALL % ('"schedule_notifications"', raw)),
+                             {"error": "invalid args `items` for command `schedule_notifications`: command "
+                                       "schedule_notifications expected a value for key items but the IPC call "
+                                       "used a bytes payload"}, raw)
 
     def test_each_frame_is_checked_against_its_own_address(self):
         http_port = inspector.free_port()

@@ -163,6 +163,9 @@ class Hostile(ProgramTest):
             ("to-a-missing-page", service.second_url, service.url("/no-such-page")),
             ("to-the-app", service.second_url, service.url("/app/week")),
             ("to-a-hostile-page", service.second_url, service.url("/hostile/blank")),
+            # An allowed page whose child moves on to another origin: the child's kept function,
+            # and a removed child's, speak for documents that have gone, allowed as they were.
+            ("from-an-allowed-page", service.url, service.second_url("/hostile/blank")),
         ]
         mark = self.session.opened_mark()
         for tag, origin, target in cases:

@@ -1,6 +1,7 @@
 #pragma once
 // Which document a native function of the web-process extension was called in.
 
+#include <JavaScriptCore/JavaScript.h>
 #include <webkit2/webkit-web-extension.h>
 
 namespace shell::gtk::bridge {
@@ -14,6 +15,18 @@ inline bool is_current_document(WebKitFrame* frame) {
   bool current = running && running == document;
   if (document) g_object_unref(document);
   return current;
+}
+
+// The same for a function of JavaScriptCore's C interface, which runs in the context of the
+// document that made it (`running`, the global object of the function's own realm, whoever
+// called it). The frame's document is asked for in the C interface's terms, which looks it up;
+// the interface above wraps it in a new object at each call, unless one is alive.
+inline bool is_current_document(WebKitFrame* frame, JSContextRef running) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  JSGlobalContextRef document =
+      webkit_frame_get_javascript_context_for_script_world(frame, webkit_script_world_get_default());
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  return running && document && JSContextGetGlobalContext(running) == document;
 }
 
 }  // namespace shell::gtk::bridge

@@ -3,139 +3,217 @@
 // with what the engine knows of the document that made it: its address, its security origin, and
 // whether that document is still there. A page cannot claim another document or origin.
 
+#include <JavaScriptCore/JavaScript.h>
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "documents.hpp"
 #include "navigation_guard.hpp"
 #include "page_side.hpp"  // kPageSide: page_side.js
 #include "protocol.hpp"
-#include "documents.hpp"
 #include "script_dialogs.hpp"
 
 namespace {
 
 using namespace shell::gtk::bridge;
 
-// Kept by the native function of one document's global object.
+// The call path speaks JavaScriptCore's C interface: the page side's arguments, its promise and
+// the values that settle it are the engine's own, with no GObject wrapper made and dropped for
+// each of them, no closure marshalling and no JavaScript closure per call (together they cost
+// the web process more per call than the engine's own message with reply).
+
+// Kept by the native function of one document's global object, as its private data.
 struct DocumentTarget {
   GWeakRef page;
   GWeakRef frame;
 };
 
-// The page side's settle(ok, text) of one call in flight.
+// The promise of one call in flight: its resolve and reject functions, protected from the
+// collector until the reply settles them, in the calling document's global context, retained
+// until then.
 struct PendingCall {
-  JSCValue* settle;
+  JSGlobalContextRef context;
+  JSObjectRef resolve;
+  JSObjectRef reject;
 };
 
-void settle(PendingCall* call, bool ok, const char* text, gsize length) {
-  GBytes* bytes = g_bytes_new(text, length);
-  JSCValue* value = jsc_value_new_string_from_bytes(jsc_value_get_context(call->settle), bytes);
-  g_bytes_unref(bytes);
-  JSCValue* result = jsc_value_function_call(call->settle, G_TYPE_BOOLEAN, ok, JSC_TYPE_VALUE, value, G_TYPE_NONE);
-  if (result) g_object_unref(result);
-  g_object_unref(value);
-  g_object_unref(call->settle);
+PendingCall* pending(JSContextRef context, JSObjectRef resolve, JSObjectRef reject) {
+  auto* call = new PendingCall{JSGlobalContextRetain(JSContextGetGlobalContext(context)), resolve, reject};
+  JSValueProtect(call->context, resolve);
+  JSValueProtect(call->context, reject);
+  return call;
+}
+
+void settle(PendingCall* call, bool ok, JSValueRef value) {
+  JSObjectCallAsFunction(call->context, ok ? call->resolve : call->reject, nullptr, 1, &value, nullptr);
+  JSValueUnprotect(call->context, call->resolve);
+  JSValueUnprotect(call->context, call->reject);
+  JSGlobalContextRelease(call->context);
   delete call;
 }
 
-void settle(PendingCall* call, bool ok, const char* text) { settle(call, ok, text, strlen(text)); }
+void fail(PendingCall* call, const char* text) {
+  JSStringRef string = JSStringCreateWithUTF8CString(text);
+  JSValueRef value = JSValueMakeString(call->context, string);
+  JSStringRelease(string);
+  settle(call, false, value);
+}
+
+// The reply's JSON text as a value, or null when it is not JSON. `null`, what every command of the
+// program answers, needs no parser.
+JSValueRef value_of_json(JSContextRef context, std::string_view json) {
+  if (json == "null") return JSValueMakeNull(context);
+  if (json.find('\0') != std::string_view::npos) return nullptr;  // JSON text holds none
+  const std::string text(json);
+  JSStringRef string = JSStringCreateWithUTF8CString(text.c_str());
+  JSValueRef value = JSValueMakeFromJSONString(context, string);
+  JSStringRelease(string);
+  return value;
+}
 
 void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   auto* call = static_cast<PendingCall*>(data);
   GError* error = nullptr;
   WebKitUserMessage* reply = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, &error);
   if (!reply) {
-    settle(call, false, error ? error->message : "the program did not answer");
+    fail(call, error ? error->message : "the program did not answer");
     g_clear_error(&error);
     return;
   }
   GVariant* parameters = webkit_user_message_get_parameters(reply);
+  std::optional<Reply> answer;
   if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(kReplyType))) {
-    gboolean ok = FALSE;
-    GVariant* text = nullptr;
-    g_variant_get(parameters, "(b@ay)", &ok, &text);
     gsize length = 0;
-    const auto* bytes = static_cast<const char*>(g_variant_get_fixed_array(text, &length, 1));
-    settle(call, ok, bytes ? bytes : "", bytes ? length : 0);
-    g_variant_unref(text);
-  } else {
-    settle(call, false, "malformed reply");
+    const auto* bytes = static_cast<const char*>(g_variant_get_fixed_array(parameters, &length, 1));
+    answer = read_reply(std::string_view(bytes ? bytes : "", bytes ? length : 0));
   }
+  JSValueRef value = answer ? value_of_json(call->context, answer->json) : nullptr;
+  if (value)
+    settle(call, answer->ok, value);
+  else
+    fail(call, "malformed reply");
   g_object_unref(reply);
 }
 
-GVariant* bytes_of_string(JSCValue* value) {
-  GBytes* bytes = jsc_value_to_string_as_bytes(value);
-  gsize length = 0;
-  gconstpointer data = bytes ? g_bytes_get_data(bytes, &length) : nullptr;
-  GVariant* variant = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, data, data ? length : 0, 1);
-  if (bytes) g_bytes_unref(bytes);
-  return variant;
+// A string's UTF-8 as a field of the call. The page side hands over well-formed text only (a name
+// with a lone surrogate goes with replacement characters; JSON.stringify escapes one): the
+// engine's conversion stops at a lone surrogate.
+bool append_text(std::string& out, JSContextRef context, JSValueRef value) {
+  const std::size_t begun = begin_field(out);
+  if (JSValueIsString(context, value)) {
+    JSStringRef string = JSValueToStringCopy(context, value, nullptr);
+    const std::size_t room = JSStringGetMaximumUTF8CStringSize(string);
+    out.resize(begun + room);
+    const std::size_t written = JSStringGetUTF8CString(string, out.data() + begun, room);
+    out.resize(begun + (written ? written - 1 : 0));  // without the terminating NUL
+    JSStringRelease(string);
+  }
+  return end_field(out, begun);
 }
 
-GVariant* bytes_of_typed_array(JSCValue* value) {
-  gsize length = 0;
-  gpointer bytes = jsc_value_typed_array_get_data(value, &length);
-  return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, bytes, length, 1);
+bool append_bytes(std::string& out, JSContextRef context, JSObjectRef array) {
+  const auto* start = static_cast<const char*>(JSObjectGetTypedArrayBytesPtr(context, array, nullptr));
+  const std::size_t offset = JSObjectGetTypedArrayByteOffset(context, array, nullptr);  // not in the pointer
+  const std::size_t length = JSObjectGetTypedArrayByteLength(context, array, nullptr);
+  return append_field(out, start ? std::string_view(start + offset, length) : std::string_view());
 }
 
-// post(name, name is text, payload, facts, settle), called by page_side.js: payload is a Uint8Array
-// for raw bytes, otherwise JSON text; facts are the document's security origin and address, one
-// line each, as the engine's own accessors gave them at the call.
-void post(JSCValue* name, gboolean name_is_text, JSCValue* payload, const char* facts, JSCValue* settle_function,
-          gpointer data) {
-  auto* target = static_cast<DocumentTarget*>(data);
-  auto* call = new PendingCall{JSC_VALUE(g_object_ref(settle_function))};
+void free_message(gpointer data) { delete static_cast<std::string*>(data); }
 
-  auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(&target->page));
+// post(name, name is text, payload, security origin, address, closed) -> Promise, called by
+// page_side.js: payload is a Uint8Array of its own for raw bytes, otherwise JSON text; the origin,
+// the address and whether its window is closed are the document's, as the engine's own accessors
+// gave them at the call.
+JSValueRef post(JSContextRef context, JSObjectRef function, JSObjectRef, size_t count, const JSValueRef arguments[],
+                JSValueRef* exception) {
+  JSObjectRef resolve = nullptr;
+  JSObjectRef reject = nullptr;
+  JSObjectRef promise = JSObjectMakeDeferredPromise(context, &resolve, &reject, exception);
+  if (!promise) return JSValueMakeUndefined(context);
+  PendingCall* call = pending(context, resolve, reject);
+  if (count != 6) {
+    fail(call, "malformed call");
+    return promise;
+  }
+
+  auto* target = static_cast<DocumentTarget*>(JSObjectGetPrivate(function));
+  auto* page = target ? static_cast<WebKitWebPage*>(g_weak_ref_get(&target->page)) : nullptr;
   if (!page) {
-    settle(call, false, "the page is gone");
-    return;
+    fail(call, "the page is gone");
+    return promise;
   }
   // A document whose frame was removed, or that its frame has left, goes to the program as gone:
-  // its call is refused there like any other that the grant does not admit.
+  // its call is refused there like any other that the grant does not admit. A removed frame keeps
+  // its document, and the frame object still answers with it: the window says it is closed.
   auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&target->frame));
-  const bool current = frame && is_current_document(frame);
+  const bool current = frame && !JSValueToBoolean(context, arguments[5]) && is_current_document(frame, context);
   if (frame) g_object_unref(frame);
-  const char* newline = current && facts ? std::strchr(facts, '\n') : nullptr;
-  std::string origin = newline ? std::string(facts, newline) : "";
-  const char* address = newline ? newline + 1 : "";
 
-  const bool raw = jsc_value_is_typed_array(payload);
-  GVariant* parameters = g_variant_new("(@aybb@ayssb)", bytes_of_string(name), name_is_text, raw,
-                                       raw ? bytes_of_typed_array(payload) : bytes_of_string(payload), address,
-                                       origin.c_str(), current);
+  const bool raw = JSValueGetTypedArrayType(context, arguments[2], nullptr) == kJSTypedArrayTypeUint8Array;
+  auto* message = new std::string(1, static_cast<char>((JSValueToBoolean(context, arguments[1]) ? kNameIsText : 0) |
+                                                       (raw ? kRawPayload : 0) | (current ? kCurrentDocument : 0)));
+  bool sized = append_text(*message, context, arguments[0]);
+  sized = sized && (raw ? append_bytes(*message, context, JSValueToObject(context, arguments[2], nullptr))
+                        : append_text(*message, context, arguments[2]));
+  // The facts go only for a current document; otherwise both are empty.
+  JSValueRef none = JSValueMakeUndefined(context);
+  sized = sized && append_text(*message, context, current ? arguments[4] : none);
+  sized = sized && append_text(*message, context, current ? arguments[3] : none);
+  if (!sized) {
+    delete message;
+    g_object_unref(page);
+    fail(call, "the call is too long");
+    return promise;
+  }
+  GVariant* parameters =
+      g_variant_new_from_data(G_VARIANT_TYPE(kCallType), message->data(), message->size(), TRUE, free_message, message);
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(kCallMessage, parameters), nullptr, on_reply,
                                        call);
   g_object_unref(page);
+  return promise;
 }
 
-void free_target(gpointer data) {
-  auto* target = static_cast<DocumentTarget*>(data);
+void free_target(JSObjectRef function) {
+  auto* target = static_cast<DocumentTarget*>(JSObjectGetPrivate(function));
+  if (!target) return;
   g_weak_ref_clear(&target->page);
   g_weak_ref_clear(&target->frame);
   delete target;
 }
 
+// Native functions that are called (and carry a document's target): one class for all of them.
+JSClassRef bridge_function_class() {
+  static JSClassRef made = [] {
+    JSClassDefinition definition = kJSClassDefinitionEmpty;
+    definition.className = "VoomiBridge";
+    definition.callAsFunction = post;
+    definition.finalize = free_target;
+    return JSClassCreate(&definition);
+  }();
+  return made;
+}
+
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
-  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+  // The document's context in the C interface's terms; the page side and its native function live
+  // there. Its GObject counterpart would give no way to reach them.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  JSGlobalContextRef context = webkit_frame_get_javascript_context_for_script_world(frame, world);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (!context) return;
   auto* target = new DocumentTarget;
   g_weak_ref_init(&target->page, page);
   g_weak_ref_init(&target->frame, frame);
-  JSCValue* native = jsc_value_new_function(context, nullptr, G_CALLBACK(post), target, free_target, G_TYPE_NONE, 5,
-                                             JSC_TYPE_VALUE, G_TYPE_BOOLEAN, JSC_TYPE_VALUE, G_TYPE_STRING,
-                                             JSC_TYPE_VALUE);
-  JSCValue* install = jsc_context_evaluate(context, kPageSide, -1);
-  if (install && jsc_value_is_function(install)) {
-    JSCValue* done = jsc_value_function_call(install, JSC_TYPE_VALUE, native, G_TYPE_NONE);
-    if (done) g_object_unref(done);
-  }
-  jsc_context_clear_exception(context);
-  if (install) g_object_unref(install);
-  g_object_unref(native);
-  g_object_unref(context);
+  JSValueRef native = JSObjectMake(context, bridge_function_class(), target);
+  JSStringRef source = JSStringCreateWithUTF8CString(kPageSide);
+  JSValueRef install = JSEvaluateScript(context, source, nullptr, nullptr, 1, nullptr);
+  JSStringRelease(source);
+  JSObjectRef function =
+      install && JSValueIsObject(context, install) ? JSValueToObject(context, install, nullptr) : nullptr;
+  if (function && JSObjectIsFunction(context, function))
+    JSObjectCallAsFunction(context, function, nullptr, 1, &native, nullptr);
 }
 
 }  // namespace
