@@ -6,7 +6,7 @@
 #include <JavaScriptCore/JavaScript.h>
 #include <webkit2/webkit-web-extension.h>
 
-#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -124,7 +124,7 @@ bool append_bytes(std::string& out, JSContextRef context, JSObjectRef array) {
 void free_message(gpointer data) { delete static_cast<std::string*>(data); }
 
 // post(name, name is text, payload, security origin, address, closed) -> Promise, called by
-// page_side.js: payload is a Uint8Array of its own for raw bytes, otherwise JSON text; the origin,
+// page_side.js: payload is a Uint8Array for raw bytes, otherwise JSON text; the origin,
 // the address and whether its window is closed are the document's, as the engine's own accessors
 // gave them at the call.
 JSValueRef post(JSContextRef context, JSObjectRef function, JSObjectRef, size_t count, const JSValueRef arguments[],

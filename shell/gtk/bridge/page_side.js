@@ -32,11 +32,10 @@
     var text, payload;
     try {
       text = StringType(name);
-      // Raw bytes go as a copy of their own, which nothing else holds while they cross.
       if (args instanceof BufferType) {
-        payload = new Bytes(new Bytes(args));
+        payload = new Bytes(args);
       } else if (isView(args)) {
-        payload = new Bytes(new Bytes(args.buffer, args.byteOffset, args.byteLength));
+        payload = new Bytes(args.buffer, args.byteOffset, args.byteLength);
       } else {
         payload = stringify(args === undefined ? {} : args);
         if (payload === undefined) payload = "null";
