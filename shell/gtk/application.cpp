@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "desktop_settings.hpp"
 #include "gtk_backend.hpp"
 #include "menu_bar.hpp"
 #include "notifications.hpp"
@@ -91,6 +92,7 @@ void end_launch_feedback() { gdk_notify_startup_complete(); }
 GtkBackend::GtkBackend() : main_thread_(std::this_thread::get_id()) {}
 
 GtkBackend::~GtkBackend() {
+  appearance_.reset();
   if (context_) g_object_unref(context_);
   if (app_) g_object_unref(app_);
 }
@@ -171,6 +173,9 @@ void GtkBackend::on_startup() {
   // the window under the entry's icon.
   gdk_set_program_class(runtime_->context().identifier.c_str());
   set_default_icon(runtime_->context().window_icon);
+  // The desktop's dark style, before any window is drawn.
+  if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_)))
+    appearance_ = std::make_unique<DesktopAppearance>(bus, gtk_settings_get_default());
   if (menubar_model_) gtk_application_set_menubar(app_, menubar_model_);
   menu_bar_->install(app_);
 }

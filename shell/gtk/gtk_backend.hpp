@@ -4,7 +4,7 @@
 // its own file: application.cpp (loop, instance, links), web_view.cpp (windows, web views, bridge,
 // policies), window_ops.cpp (window requests and queries), predefined_items.cpp (standard menu
 // items), menu_bar.cpp, tray.cpp (the tray icon on the session bus), services.cpp,
-// notifications.cpp.
+// notifications.cpp, desktop_settings.cpp (dark style, spelling languages), context_menu.cpp.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -23,6 +23,7 @@
 
 namespace shell::gtk {
 
+class DesktopAppearance;
 class MenuBar;
 class StatusNotifierItem;
 
@@ -136,6 +137,7 @@ class GtkBackend final : public detail::Backend {
   WebKitWebContext* context_ = nullptr;
   std::string dialog_token_;
   std::unique_ptr<MenuBar> menu_bar_;
+  std::unique_ptr<DesktopAppearance> appearance_;  // from start-up on; none without a session bus
   GMenuModel* menubar_model_ = nullptr;
   detail::DeepLinkStore* deep_links_ = nullptr;  // owned by the runtime; none when not registered
   std::vector<std::unique_ptr<NativeWindow>> windows_;

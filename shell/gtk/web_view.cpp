@@ -8,6 +8,8 @@
 #include "admission.hpp"
 #include "arguments.hpp"
 #include "bridge/protocol.hpp"
+#include "context_menu.hpp"
+#include "desktop_settings.hpp"
 #include "gtk_backend.hpp"
 #include "page_dialogs.hpp"
 #include "shell/command.hpp"
@@ -431,6 +433,7 @@ WebKitWebContext* GtkBackend::web_context() {
                    this);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kLocalScheme).c_str());
+  enable_spell_checking(context_);
 
   if (ctx.trusted_certificate) {
     GError* error = nullptr;
@@ -558,6 +561,7 @@ Status GtkBackend::create_window(const WindowOptions& options) {
   g_signal_connect(view, "authenticate", G_CALLBACK(authenticate), native.get());
   g_signal_connect(view, "print", G_CALLBACK(print_requested), native.get());
   g_signal_connect(view, "script-dialog", G_CALLBACK(script_dialog), native.get());
+  g_signal_connect(view, "context-menu", G_CALLBACK(show_context_menu), native.get());
   lay_out(*native);
 
   struct DeleteTarget {

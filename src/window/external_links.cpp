@@ -121,6 +121,14 @@ bool shows_in_window(std::string_view target) {
   return route_navigation(target, config.app_url, config.service_host) == NavigationRoute::Stay;
 }
 
+shell::LinkOpening link_opening(std::string_view target) {
+  auto parsed = url::parse(target);
+  if (!parsed) return shell::LinkOpening::Nowhere;
+  if (shows_in_window(target))
+    return parsed->scheme() == "https" ? shell::LinkOpening::InWindow : shell::LinkOpening::Nowhere;
+  return external_form(target) ? shell::LinkOpening::Outside : shell::LinkOpening::Nowhere;
+}
+
 bool may_ask_for_password(std::string_view origin) {
   auto asked = url::parse(origin);
   if (!asked || asked->origin() == "null") return false;

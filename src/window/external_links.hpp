@@ -40,6 +40,12 @@ NavigationRoute route_navigation(std::string_view target, std::string_view app_u
 // addresses): the question alone, nothing is handed over.
 bool shows_in_window(std::string_view target);
 
+// Where a link opens that the user chooses to open from the page's context menu, by the same rules
+// as a navigation of the main window: a page of the app over https in the window; a web or mail
+// address outside the app in the desktop's default handler; nowhere anything else, the program's
+// own pages, local files and about: included (a link on a page is not a way into them).
+shell::LinkOpening link_opening(std::string_view target);
+
 // Whether an HTTP authentication challenge of `origin` may ask the user for a password: only the
 // app's own origins may (those of the application address, the site and its support page, port
 // and scheme included); a page or frame of any other origin cannot put up a sign-in dialog.

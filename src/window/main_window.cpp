@@ -71,6 +71,7 @@ shell::WindowOptions main_window_options(shell::AppHandle app, const std::string
   options.crash_page = startup_page("stopped");
   options.in_window = [](const std::string& target) { return shows_in_window(target); };
   options.on_authentication = [](const std::string& origin) { return may_ask_for_password(origin); };
+  options.link_opening = [](const std::string& target) { return link_opening(target); };
   // Where the shell can, it checks the app too as the window opens and goes straight to it: the
   // startup page's check and hand-over would come on top.
   if (const auto& config = app::config()) options.checked_url = config->app_url;

@@ -59,6 +59,11 @@ using InWindowQuery = std::function<bool(const std::string& url)>;
 // Whether an HTTP authentication challenge of a security origin ("https://host[:port]") may ask
 // the user for a password.
 using AuthenticationPolicy = std::function<bool(const std::string& origin)>;
+// Where a link opens that the user chooses to open from the page's context menu: in the window,
+// outside it (through the new-window policy, which hands it to the desktop's default handler), or
+// nowhere (an address the window neither shows nor hands over: the menu offers no opening).
+enum class LinkOpening { Nowhere, InWindow, Outside };
+using LinkOpeningQuery = std::function<LinkOpening(const std::string& url)>;
 
 struct WindowOptions {
   std::string label;
@@ -78,6 +83,8 @@ struct WindowOptions {
   InWindowQuery in_window;
   // Every challenge it does not allow is refused without a dialog (none: all are).
   AuthenticationPolicy on_authentication;
+  // Where a link of the page's context menu opens (none: nowhere, the menu offers no opening).
+  LinkOpeningQuery link_opening;
   // An address the shell may check itself as the window opens at local_page (which checks it too
   // before handing over to it): when a connection to its server opens before local_page has been
   // shown, the window goes straight to the address.

@@ -125,6 +125,35 @@ TEST_F(Policies, CancelledNavigationsAndNewWindowsHandOverWebAndMailAddressesOnl
       << "a failure to open changes nothing";
 }
 
+// A link the user opens from the page's context menu goes where a navigation to it would go, and
+// never to a page the window shows only as the program's own.
+TEST_F(Policies, ContextMenuLinksOpenWhereTheirNavigationWould) {
+  using shell::LinkOpening;
+  const auto& options = st::recorder().windows.at("main").options;
+  ASSERT_TRUE(options.link_opening);
+  struct Case {
+    const char* link;
+    LinkOpening opening;
+  };
+  const Case cases[] = {
+      {"https://voomi.app/app/week", LinkOpening::InWindow},
+      {"https://www.voomi.app/pricing", LinkOpening::InWindow},
+      {"http://voomi.app/app/week", LinkOpening::Outside},  // plain http leaves, as its navigation does
+      {"https://example.com/a", LinkOpening::Outside},
+      {"MAILTO:someone@example.com", LinkOpening::Outside},
+      {"app://localhost/index.html", LinkOpening::Nowhere},
+      {"file:///home/user/.ssh/id_rsa", LinkOpening::Nowhere},
+      {"about:blank", LinkOpening::Nowhere},
+      {"javascript:alert(1)", LinkOpening::Nowhere},
+      {"tel:+4912345", LinkOpening::Nowhere},
+      {"voomi://week", LinkOpening::Nowhere},
+      {"data:text/html,hi", LinkOpening::Nowhere},
+      {"not a url", LinkOpening::Nowhere},
+  };
+  for (const auto& c : cases) EXPECT_EQ(options.link_opening(c.link), c.opening) << c.link;
+  EXPECT_TRUE(st::recorder().opened.empty()) << "asking opens nothing";
+}
+
 TEST(Passwords, OnlyTheAppsOwnOriginsMayAskForThem) {
   // The compiled-in addresses of the unit tests' build.
   const auto& config = *app::config();

@@ -1,0 +1,173 @@
+// The desktop's settings: the colour scheme from the settings portal, GTK's own where there is no
+// portal, and the spell checker's languages from the locale.
+
+#include "desktop_settings.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "spelling_languages.hpp"
+
+namespace shell::gtk {
+
+namespace {
+
+constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
+constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+constexpr const char* kSettings = "org.freedesktop.portal.Settings";
+constexpr const char* kAppearance = "org.freedesktop.appearance";
+constexpr const char* kColorScheme = "color-scheme";
+// A portal that is there answers in a moment; one that hangs must not hold up the window.
+constexpr gint kStartTimeoutMs = 500;
+
+// The scheme a setting's value states. Read wraps the value in one more variant than ReadOne does.
+std::optional<detail::ColorScheme> scheme_of(GVariant* value) {
+  GVariant* inner = g_variant_ref(value);
+  while (g_variant_is_of_type(inner, G_VARIANT_TYPE_VARIANT)) {
+    GVariant* next = g_variant_get_variant(inner);
+    g_variant_unref(inner);
+    inner = next;
+  }
+  std::optional<detail::ColorScheme> scheme;
+  if (g_variant_is_of_type(inner, G_VARIANT_TYPE_UINT32))
+    scheme = detail::color_scheme_from_portal(g_variant_get_uint32(inner));
+  g_variant_unref(inner);
+  return scheme;
+}
+
+// A reply of ReadOne or Read: "(v)".
+std::optional<detail::ColorScheme> scheme_of_reply(GVariant* reply) {
+  if (!reply) return std::nullopt;
+  GVariant* value = nullptr;
+  g_variant_get(reply, "(v)", &value);
+  auto scheme = scheme_of(value);
+  g_variant_unref(value);
+  g_variant_unref(reply);
+  return scheme;
+}
+
+GVariant* read_arguments() { return g_variant_new("(ss)", kAppearance, kColorScheme); }
+
+// ReadOne is the portal's method since its second version; an older portal has only Read.
+bool lacks_read_one(const GError* error) {
+  return error && g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD);
+}
+
+}  // namespace
+
+DesktopAppearance::DesktopAppearance(GDBusConnection* bus, GtkSettings* settings)
+    : bus_(G_DBUS_CONNECTION(g_object_ref(bus))), settings_(settings), cancellable_(g_cancellable_new()) {
+  gboolean own = FALSE;
+  g_object_get(settings_, "gtk-application-prefer-dark-theme", &own, nullptr);
+  toolkit_default_ = own != FALSE;
+
+  subscription_ = g_dbus_connection_signal_subscribe(
+      bus_, kPortal, kSettings, "SettingChanged", kPortalPath, kAppearance, G_DBUS_SIGNAL_FLAGS_NONE,
+      +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+          gpointer self) { static_cast<DesktopAppearance*>(self)->on_setting_changed(parameters); },
+      this, nullptr);
+
+  // At start, before the first window: a portal that runs answers now. One that is not running is
+  // not waited for (it is started below and read when it comes).
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(bus_, kPortal, kPortalPath, kSettings, "ReadOne", read_arguments(),
+                                                G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                                                kStartTimeoutMs, nullptr, &error);
+  if (lacks_read_one(error)) {
+    g_clear_error(&error);
+    reply = g_dbus_connection_call_sync(bus_, kPortal, kPortalPath, kSettings, "Read", read_arguments(),
+                                        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kStartTimeoutMs,
+                                        nullptr, &error);
+  }
+  g_clear_error(&error);
+  apply(scheme_of_reply(reply));
+
+  // A portal that starts (or starts again) later is read when it appears; one that goes away
+  // leaves the last scheme it stated.
+  watch_ = g_bus_watch_name_on_connection(
+      bus_, kPortal, G_BUS_NAME_WATCHER_FLAGS_AUTO_START,
+      +[](GDBusConnection*, const gchar*, const gchar*, gpointer self) {
+        static_cast<DesktopAppearance*>(self)->read_later(true);
+      },
+      nullptr, this, nullptr);
+}
+
+DesktopAppearance::~DesktopAppearance() {
+  g_cancellable_cancel(cancellable_);
+  if (watch_) g_bus_unwatch_name(watch_);
+  if (subscription_) g_dbus_connection_signal_unsubscribe(bus_, subscription_);
+  g_object_unref(cancellable_);
+  g_object_unref(bus_);
+}
+
+void DesktopAppearance::apply(std::optional<detail::ColorScheme> scheme) {
+  const gboolean dark = detail::prefers_dark_style(scheme, toolkit_default_) ? TRUE : FALSE;
+  gboolean now = FALSE;
+  g_object_get(settings_, "gtk-application-prefer-dark-theme", &now, nullptr);
+  if (now != dark) g_object_set(settings_, "gtk-application-prefer-dark-theme", dark, nullptr);
+}
+
+void DesktopAppearance::on_setting_changed(GVariant* parameters) {
+  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)"))) return;
+  const gchar* space = nullptr;
+  const gchar* key = nullptr;
+  GVariant* value = nullptr;
+  g_variant_get(parameters, "(&s&sv)", &space, &key, &value);
+  if (g_strcmp0(space, kAppearance) == 0 && g_strcmp0(key, kColorScheme) == 0) apply(scheme_of(value));
+  g_variant_unref(value);
+}
+
+void DesktopAppearance::read_later(bool read_one) {
+  g_dbus_connection_call(bus_, kPortal, kPortalPath, kSettings, read_one ? "ReadOne" : "Read", read_arguments(),
+                         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable_, &DesktopAppearance::read,
+                         new PortalRead{this, read_one});
+}
+
+void DesktopAppearance::read(GObject* bus, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PortalRead> call(static_cast<PortalRead*>(data));
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  const bool ending = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);  // the program is ending
+  const bool again = call->read_one && lacks_read_one(error);
+  g_clear_error(&error);
+  if (ending) return;
+  if (again)
+    call->self->read_later(false);
+  else  // a portal without the setting states nothing: GTK's own setting holds
+    call->self->apply(scheme_of_reply(reply));
+}
+
+namespace {
+
+std::string variable(const char* name) {
+  const gchar* value = g_getenv(name);
+  return value ? value : "";
+}
+
+// Asks the checker for `languages` and returns those it took (those with a dictionary), in order.
+std::vector<std::string> ask_for(WebKitWebContext* context, const std::vector<std::string>& languages) {
+  std::vector<const gchar*> list;
+  for (const auto& language : languages) list.push_back(language.c_str());
+  list.push_back(nullptr);
+  webkit_web_context_set_spell_checking_languages(context, list.data());
+  std::vector<std::string> taken;
+  if (const gchar* const* got = webkit_web_context_get_spell_checking_languages(context))
+    for (; *got; ++got) taken.emplace_back(*got);
+  return taken;
+}
+
+}  // namespace
+
+void enable_spell_checking(WebKitWebContext* context) {
+  const detail::LocaleVariables locale{variable("LANGUAGE"), variable("LC_ALL"), variable("LC_MESSAGES"),
+                                       variable("LANG")};
+  const auto wanted = detail::locale_spelling_languages(locale);
+  auto taken = wanted.empty() ? std::vector<std::string>{} : ask_for(context, wanted);
+  if (taken.empty()) taken = ask_for(context, detail::fallback_spelling_languages());
+  const auto kept = detail::one_dictionary_per_language(taken);
+  if (kept != taken) ask_for(context, kept);
+  webkit_web_context_set_spell_checking_enabled(context, kept.empty() ? FALSE : TRUE);
+}
+
+}  // namespace shell::gtk
