@@ -26,6 +26,9 @@ packages=(
   python3 python3-pil python3-gi gir1.2-atspi-2.0 at-spi2-core libglib2.0-bin openssl ca-certificates
   # the end-to-end tests' stand-in session manager; chattr for a folder even root cannot write
   python3-dbus e2fsprogs
+  # spelling while typing: a dictionary for WebKit's spell checker (enchant, through hunspell), the
+  # English one it falls back to
+  hunspell-en-us
 )
 
 missing=()

@@ -157,8 +157,6 @@ std::vector<std::string> ask_for(WebKitWebContext* context, const std::vector<st
   return taken;
 }
 
-}  // namespace
-
 void enable_spell_checking(WebKitWebContext* context) {
   const detail::LocaleVariables locale{variable("LANGUAGE"), variable("LC_ALL"), variable("LC_MESSAGES"),
                                        variable("LANG")};
@@ -168,6 +166,31 @@ void enable_spell_checking(WebKitWebContext* context) {
   const auto kept = detail::one_dictionary_per_language(taken);
   if (kept != taken) ask_for(context, kept);
   webkit_web_context_set_spell_checking_enabled(context, kept.empty() ? FALSE : TRUE);
+}
+
+constexpr const char* kSpellingAsked = "voomi-spelling-asked";
+
+void first_page_loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  const gchar* uri = webkit_web_view_get_uri(view);
+  if (!uri || !(g_str_has_prefix(uri, "https:") || g_str_has_prefix(uri, "http:"))) return;
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(first_page_loaded), nullptr);
+  WebKitWebContext* context = webkit_web_view_get_context(view);
+  if (g_object_get_data(G_OBJECT(context), kSpellingAsked)) return;  // another view of it was first
+  g_object_set_data(G_OBJECT(context), kSpellingAsked, GINT_TO_POINTER(1));
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer held) -> gboolean {
+        enable_spell_checking(WEBKIT_WEB_CONTEXT(held));
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(context), g_object_unref);
+}
+
+}  // namespace
+
+void enable_spell_checking_after_first_page(WebKitWebView* view) {
+  g_signal_connect(view, "load-changed", G_CALLBACK(first_page_loaded), nullptr);
 }
 
 }  // namespace shell::gtk

@@ -42,8 +42,10 @@ class DesktopAppearance {
   guint watch_ = 0;
 };
 
-// Turns on spell checking while typing in the context's web views, in the languages the locale
-// names that have a dictionary, or in English when none has.
-void enable_spell_checking(WebKitWebContext* context);
+// Turns on spell checking while typing in the view's context, in the languages the locale names
+// that have a dictionary, or in English when none has; once the view has loaded its first web
+// page, when the main loop is idle: loading a dictionary takes a while (some 20 ms for English),
+// which start-up and the first page need more.
+void enable_spell_checking_after_first_page(WebKitWebView* view);
 
 }  // namespace shell::gtk

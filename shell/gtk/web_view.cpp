@@ -433,7 +433,6 @@ WebKitWebContext* GtkBackend::web_context() {
                    this);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kLocalScheme).c_str());
-  enable_spell_checking(context_);
 
   if (ctx.trusted_certificate) {
     GError* error = nullptr;
@@ -562,6 +561,7 @@ Status GtkBackend::create_window(const WindowOptions& options) {
   g_signal_connect(view, "print", G_CALLBACK(print_requested), native.get());
   g_signal_connect(view, "script-dialog", G_CALLBACK(script_dialog), native.get());
   g_signal_connect(view, "context-menu", G_CALLBACK(show_context_menu), native.get());
+  enable_spell_checking_after_first_page(view);
   lay_out(*native);
 
   struct DeleteTarget {

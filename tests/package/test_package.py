@@ -96,6 +96,8 @@ class Package(unittest.TestCase):
             self.assertIn(library, depends)
         # The tray's menu goes over GDBus (GIO, beside GTK): no menu library of its own.
         self.assertNotIn("libdbusmenu", depends)
+        # Spelling while typing wants a dictionary, English at least.
+        self.assertEqual(self.field("Recommends"), "hunspell-en-us | hunspell-dictionary")
 
     def test_validators_are_content(self) -> None:
         entry = self.root / ("usr/share/applications/%s.desktop" % DESKTOP_ID)
