@@ -61,13 +61,14 @@ bool is_mail_address(std::string_view address) {
   });
 }
 
-}  // namespace
-
-bool keeps_menu_item(MenuItemKind kind) {
+// Whether an item of the engine's stays in the menu.
+bool keeps(MenuItemKind kind) {
   for (const auto& rule : kRules)
     if (rule.kind == kind) return rule.keep == Keep::Yes;
   return false;
 }
+
+}  // namespace
 
 std::vector<MenuEntry> plan_context_menu(const std::vector<MenuItemKind>& engine, LinkOpening link) {
   std::vector<MenuEntry> plan;
@@ -84,7 +85,7 @@ std::vector<MenuEntry> plan_context_menu(const std::vector<MenuItemKind>& engine
       if (opens) plan.push_back({MenuEntry::Source::OpenLink});
     } else if (kind == MenuItemKind::Separator) {
       if (!plan.empty() && !separator_last()) plan.push_back({MenuEntry::Source::Engine, i});
-    } else if (keeps_menu_item(kind)) {
+    } else if (keeps(kind)) {
       plan.push_back({MenuEntry::Source::Engine, i});
     }
   }

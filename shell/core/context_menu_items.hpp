@@ -54,9 +54,6 @@ enum class MenuItemKind {
   Other,  // a newer engine's item, an item someone else added: not ours to offer
 };
 
-// Whether an item of the engine's stays in the menu (a separator stays where it separates).
-bool keeps_menu_item(MenuItemKind kind);
-
 // One entry of the menu shown: an item of the engine's (by its index in the engine's list), or the
 // program's item that opens the link under the pointer.
 struct MenuEntry {

@@ -29,8 +29,8 @@ std::optional<Tag> tag_of(std::string_view name) {
   const std::string_view language = name.substr(0, split);
   const std::string_view territory = split == std::string_view::npos ? std::string_view() : name.substr(split + 1);
   if (language.size() < 2 || language.size() > 3 || !all_of(language, is_letter)) return std::nullopt;
-  if (split != std::string_view::npos &&
-      !((territory.size() == 2 && all_of(territory, is_letter)) || (territory.size() == 3 && all_of(territory, is_digit))))
+  if (split != std::string_view::npos && !((territory.size() == 2 && all_of(territory, is_letter)) ||
+                                           (territory.size() == 3 && all_of(territory, is_digit))))
     return std::nullopt;
   Tag tag;
   std::transform(language.begin(), language.end(), std::back_inserter(tag.language), lower);
@@ -84,8 +84,8 @@ std::vector<std::string> fallback_spelling_languages() { return {"en_US", "en_GB
 std::vector<std::string> one_dictionary_per_language(const std::vector<std::string>& taken) {
   std::vector<std::string> kept;
   for (const auto& tag : taken) {
-    const bool known = std::any_of(kept.begin(), kept.end(),
-                                   [&](const std::string& k) { return language_of(k) == language_of(tag); });
+    const bool known =
+        std::any_of(kept.begin(), kept.end(), [&](const std::string& k) { return language_of(k) == language_of(tag); });
     if (!known) kept.push_back(tag);
   }
   return kept;

@@ -72,8 +72,8 @@ DesktopAppearance::DesktopAppearance(GDBusConnection* bus, GtkSettings* settings
   // not waited for (it is started below and read when it comes).
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(bus_, kPortal, kPortalPath, kSettings, "ReadOne", read_arguments(),
-                                                G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                                kStartTimeoutMs, nullptr, &error);
+                                                G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kStartTimeoutMs,
+                                                nullptr, &error);
   if (lacks_read_one(error)) {
     g_clear_error(&error);
     reply = g_dbus_connection_call_sync(bus_, kPortal, kPortalPath, kSettings, "Read", read_arguments(),

@@ -5,7 +5,6 @@
 namespace {
 
 using shell::LinkOpening;
-using shell::detail::keeps_menu_item;
 using shell::detail::MenuEntry;
 using shell::detail::MenuItemKind;
 using shell::detail::open_link_label;
@@ -20,22 +19,44 @@ std::vector<K> shown(const std::vector<K>& engine, LinkOpening link) {
   return kinds;
 }
 
-TEST(ContextMenu, KeepsWhatAnAppOffersAndNothingOfABrowser) {
-  const K dropped[] = {K::OpenLinkInNewWindow, K::DownloadLink, K::OpenImageInNewWindow, K::DownloadImage,
-                       K::OpenFrameInNewWindow, K::OpenMediaInNewWindow, K::DownloadMedia, K::Back, K::Forward,
-                       K::Stop, K::Reload, K::InspectElement, K::Other, K::OpenLink};
-  for (K kind : dropped) EXPECT_FALSE(keeps_menu_item(kind)) << static_cast<int>(kind);
-  const K kept[] = {K::CopyLink, K::CopyImage, K::CopyImageAddress, K::CopyMediaAddress, K::MediaControl, K::Cut,
-                    K::Copy, K::Paste, K::PasteAsPlainText, K::Delete, K::SelectAll, K::InsertEmoji, K::InputMethods,
-                    K::Unicode, K::TextStyle, K::SpellingGuess, K::NoGuessesFound, K::IgnoreSpelling,
-                    K::LearnSpelling, K::IgnoreGrammar};
-  for (K kind : kept) EXPECT_TRUE(keeps_menu_item(kind)) << static_cast<int>(kind);
+TEST(ContextMenu, NoneOfABrowsersItemsEverShows) {
+  const K browser[] = {K::OpenLinkInNewWindow,
+                       K::DownloadLink,
+                       K::OpenImageInNewWindow,
+                       K::DownloadImage,
+                       K::OpenFrameInNewWindow,
+                       K::OpenMediaInNewWindow,
+                       K::DownloadMedia,
+                       K::Back,
+                       K::Forward,
+                       K::Stop,
+                       K::Reload,
+                       K::InspectElement,
+                       K::Other};
+  for (K kind : browser)
+    for (LinkOpening link : {LinkOpening::Nowhere, LinkOpening::InWindow, LinkOpening::Outside}) {
+      const auto expected =
+          link == LinkOpening::Nowhere ? std::vector<K>{K::Copy} : std::vector<K>{K::OpenLink, K::Separator, K::Copy};
+      EXPECT_EQ(shown({kind, K::Separator, K::Copy}, link), expected)
+          << static_cast<int>(kind) << " " << static_cast<int>(link);
+    }
+}
+
+TEST(ContextMenu, ImagesAndMediaCanBeCopiedAndPlayedButNotSavedOrOpened) {
+  const std::vector<K> engine = {K::OpenImageInNewWindow, K::DownloadImage,   K::CopyImage,
+                                 K::CopyImageAddress,     K::Separator,       K::MediaControl,
+                                 K::MediaControl,         K::Separator,       K::OpenMediaInNewWindow,
+                                 K::DownloadMedia,        K::CopyMediaAddress};
+  EXPECT_EQ(shown(engine, LinkOpening::Nowhere),
+            (std::vector<K>{K::CopyImage, K::CopyImageAddress, K::Separator, K::MediaControl, K::MediaControl,
+                            K::Separator, K::CopyMediaAddress}));
 }
 
 TEST(ContextMenu, ALinkOffersTheProgramsOpeningInPlaceOfTheEngines) {
   // The engine's menu over a link with an image inside it.
-  const std::vector<K> engine = {K::OpenLink,  K::OpenLinkInNewWindow, K::DownloadLink,  K::CopyLink, K::Separator,
-                                 K::OpenImageInNewWindow, K::DownloadImage, K::CopyImage, K::CopyImageAddress};
+  const std::vector<K> engine = {K::OpenLink,      K::OpenLinkInNewWindow, K::DownloadLink,
+                                 K::CopyLink,      K::Separator,           K::OpenImageInNewWindow,
+                                 K::DownloadImage, K::CopyImage,           K::CopyImageAddress};
   const auto plan = plan_context_menu(engine, LinkOpening::Outside);
   ASSERT_EQ(plan.size(), 5u);
   EXPECT_EQ(plan[0], (MenuEntry{MenuEntry::Source::OpenLink}));
@@ -51,15 +72,14 @@ TEST(ContextMenu, ALinkOffersTheProgramsOpeningInPlaceOfTheEngines) {
 
 TEST(ContextMenu, SeparatorsOnlySeparateAndAnEmptyMenuIsNone) {
   // The page itself: history and loading only, so no menu.
-  EXPECT_TRUE(plan_context_menu({K::Back, K::Forward, K::Stop, K::Separator, K::InspectElement}, LinkOpening::Nowhere)
-                  .empty());
+  EXPECT_TRUE(
+      plan_context_menu({K::Back, K::Forward, K::Stop, K::Separator, K::InspectElement}, LinkOpening::Nowhere).empty());
   EXPECT_TRUE(plan_context_menu({}, LinkOpening::Nowhere).empty());
   // A misspelt word in a text field: suggestions, then the editing items, separated once each.
-  const std::vector<K> field = {K::SpellingGuess, K::SpellingGuess, K::Separator,  K::IgnoreSpelling,
-                                K::LearnSpelling, K::Separator,     K::Separator,  K::Cut,
-                                K::Copy,          K::Paste,         K::Delete,     K::Separator,
-                                K::SelectAll,     K::Separator,     K::InsertEmoji, K::Separator,
-                                K::InspectElement};
+  const std::vector<K> field = {K::SpellingGuess, K::SpellingGuess, K::Separator, K::IgnoreSpelling, K::LearnSpelling,
+                                K::Separator,     K::Separator,     K::Cut,       K::Copy,           K::Paste,
+                                K::Delete,        K::Separator,     K::SelectAll, K::Separator,      K::InsertEmoji,
+                                K::Separator,     K::InspectElement};
   EXPECT_EQ(shown(field, LinkOpening::Nowhere),
             (std::vector<K>{K::SpellingGuess, K::SpellingGuess, K::Separator, K::IgnoreSpelling, K::LearnSpelling,
                             K::Separator, K::Cut, K::Copy, K::Paste, K::Delete, K::Separator, K::SelectAll,
