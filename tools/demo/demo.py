@@ -9,8 +9,12 @@ its own session bus and home) and saves what a user would see:
   4. the tray menu the panel opens on a click, with the planner's tasks.
 It prints the paths of the screenshots and quits everything.
 
-With a display it starts the service and runs the program there until the program ends or you
-press Ctrl+C, which stops both.
+With a display it starts the service and runs the program there; the demo ends when the program
+does, or when you press Ctrl+C, which stops both. A Voomi (local) already running on that desktop
+is handed the launch, and the service stays up until that one quits.
+
+A port that something else already listens on is said at once, in one line, before anything starts:
+the program would otherwise talk to whatever answers there.
 
     tools/demo/demo.py [--binary build/default/voomi-local] [--cert-dir build/default/local-service]
                        [--port 47443] [--out build/default/demo]
@@ -19,6 +23,7 @@ press Ctrl+C, which stops both.
 from __future__ import annotations
 
 import argparse
+import errno
 import os
 import shutil
 import signal
@@ -32,6 +37,9 @@ sys.path.insert(0, str(REPO / "tests" / "e2e"))
 
 from harness import DesktopSession, StandInService, flatten, screen, wait_until  # noqa: E402
 from harness.x11 import Geometry  # noqa: E402
+
+# The local variant's application id: the name its running instance owns on the session bus.
+LOCAL_APP_ID = "com.lumbrafox.voomi.local"
 
 # A panel along the top of the screen with a spacer, the status tray and a clock.
 PANEL_HEIGHT = 32
@@ -86,6 +94,38 @@ def make_service(args: argparse.Namespace) -> StandInService:
     return StandInService(args.cert_dir / "cert.pem", args.cert_dir / "key.pem", port=args.port)
 
 
+def start_service(args: argparse.Namespace) -> StandInService:
+    """The stand-in, listening; a taken port ends the demo with one line."""
+    service = make_service(args)
+    try:
+        return service.start()
+    except OSError as e:
+        if e.errno != errno.EADDRINUSE:
+            raise
+        sys.exit("demo: port %d is already in use (another demo, a test run or the stand-in started "
+                 "by hand?); stop that, or configure another port: cmake --preset default "
+                 "-DVOOMI_LOCAL_SERVICE_PORT=<port>" % args.port)
+
+
+def check_port(args: argparse.Namespace) -> None:
+    """Fails at once when the service could not listen: the headless run starts the service only
+    after the offline notice, and the program would meanwhile reach whatever holds the port."""
+    start_service(args).stop()
+
+
+def instance_running() -> bool:
+    """Whether a Voomi (local) owns its name on this desktop's session bus."""
+    try:
+        from gi.repository import Gio, GLib
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        reply = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                              "NameHasOwner", GLib.Variant("(s)", (LOCAL_APP_ID,)),
+                              GLib.VariantType("(b)"), Gio.DBusCallFlags.NONE, 5000, None)
+        return bool(reply.unpack()[0])
+    except Exception:  # no session bus (or no GI): no instance can have been handed the launch
+        return False
+
+
 def window_with_frame(session: DesktopSession, window: int) -> Geometry:
     inner = session.geometry(window)
     left, right, top, bottom = session.x11.frame_extents(window)
@@ -138,6 +178,7 @@ def save_tray(session: DesktopSession, panel, out: Path) -> None:
 
 
 def run_headless(args: argparse.Namespace) -> int:
+    check_port(args)
     args.out.mkdir(parents=True, exist_ok=True)
     with DesktopSession(name="demo") as session:
         panel = start_panel(session)
@@ -146,7 +187,7 @@ def run_headless(args: argparse.Namespace) -> int:
         offline = session.wait_for_view(window, screen.OFFLINE)
         print(save_window(session, window, args.out / "1-offline.png"), flush=True)
 
-        with make_service(args) as service:
+        with start_service(args) as service:
             session.click(*offline.button.centre)
             service.wait_for_report(lambda r: r.get("kind") == "page", timeout=30)
             session.wait_for_view(window, screen.APP)
@@ -159,12 +200,17 @@ def run_headless(args: argparse.Namespace) -> int:
 
 
 def run_on_display(args: argparse.Namespace) -> int:
-    with make_service(args) as service:
+    with start_service(args) as service:
         for host, port in service.addresses:
             print("service on https://%s:%d" % ("[%s]" % host if ":" in host else host, port))
+        handed_over = instance_running()
         program = subprocess.Popen([str(args.binary)], stdin=subprocess.DEVNULL)
-        print("Voomi is running on %s; Ctrl+C stops it and the service." % os.environ["DISPLAY"],
-              flush=True)
+        if handed_over:
+            print("Voomi (local) is already running on %s and takes this launch; the service stays up "
+                  "until it quits or Ctrl+C." % os.environ["DISPLAY"], flush=True)
+        else:
+            print("Voomi is running on %s; quitting it or Ctrl+C stops it and the service."
+                  % os.environ["DISPLAY"], flush=True)
         stop = {"asked": False}
 
         def on_signal(*_: object) -> None:
@@ -172,10 +218,11 @@ def run_on_display(args: argparse.Namespace) -> int:
         signal.signal(signal.SIGINT, on_signal)
         signal.signal(signal.SIGTERM, on_signal)
         try:
-            # A second launch hands over to an instance already running and ends at once: keep
-            # the service up for that one until Ctrl+C.
+            # The demo ends with the program. A launch that handed over to an instance already
+            # running ends at once: then the service is kept for that instance, until it quits
+            # (its name leaves the bus; so does ours a moment after our program ends).
             while not stop["asked"]:
-                if program.poll() is not None and program.returncode != 0:
+                if program.poll() is not None and (program.returncode != 0 or not instance_running()):
                     break
                 time.sleep(0.2)
         finally:
