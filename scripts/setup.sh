@@ -24,6 +24,8 @@ packages=(
   # the demo's panel, which shows the tray icon and opens its menu
   xfce4-panel xfconf
   python3 python3-pil python3-gi gir1.2-atspi-2.0 at-spi2-core libglib2.0-bin openssl ca-certificates
+  # the icon checks render the scalable icon with the desktop's own SVG loader
+  gir1.2-gdkpixbuf-2.0 librsvg2-common
   # the end-to-end tests' stand-in session manager; chattr for a folder even root cannot write
   python3-dbus e2fsprogs
   # spelling while typing: a dictionary for WebKit's spell checker (enchant, through hunspell), the

@@ -39,7 +39,8 @@ FILES = {
     "usr/share/doc/voomi/copyright",
     "usr/share/doc/voomi/changelog.gz",
     *("usr/share/icons/hicolor/%s/apps/com.lumbrafox.voomi.png" % size
-      for size in ("32x32", "128x128", "256x256", "512x512")),
+      for size in ("16x16", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256", "512x512")),
+    "usr/share/icons/hicolor/scalable/apps/com.lumbrafox.voomi.svg",
 }
 
 

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Checks the committed artwork: every PNG decodes (CRCs, filters, sizes) to 8-bit RGBA of the
-expected size, the tray image is black with alpha only, icon.icns holds the expected entries, and
-draw_icons.py reproduces every committed file byte for byte.
+expected size, the tray image is black with alpha only, icon.icns holds the expected entries, the
+scalable icon holds only shapes and rendered by the desktop's SVG loader (GdkPixbuf's, as GTK's
+icon theme renders it) shows the 512-pixel icon, and draw_icons.py reproduces every committed file
+byte for byte.
 
 Usage: check_icons.py [REPO]     (REPO defaults to the repository this script lives in)
 """
@@ -9,6 +11,7 @@ Usage: check_icons.py [REPO]     (REPO defaults to the repository this script li
 import os
 import struct
 import sys
+import xml.etree.ElementTree as ET
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -18,7 +21,11 @@ import draw_icons  # noqa: E402
 
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 ICON_SIZES = {
+    "icons/16x16.png": 16,
+    "icons/24x24.png": 24,
     "icons/32x32.png": 32,
+    "icons/48x48.png": 48,
+    "icons/64x64.png": 64,
     "icons/128x128.png": 128,
     "icons/128x128@2x.png": 256,
     "icons/icon.png": 512,
@@ -129,6 +136,48 @@ def check_icns(data, repo):
             raise Bad("ic09 differs from icons/icon.png")
 
 
+SVG = "{http://www.w3.org/2000/svg}"
+SVG_ELEMENTS = {SVG + name for name in ("svg", "defs", "linearGradient", "stop", "rect", "polyline")}
+
+
+def check_svg(data, repo):
+    root = ET.fromstring(data)
+    if root.tag != SVG + "svg" or root.get("viewBox") != "0 0 1024 1024":
+        raise Bad("not an SVG of the 1024-unit canvas")
+    for element in root.iter():
+        if element.tag not in SVG_ELEMENTS:
+            raise Bad(f"unexpected element {element.tag}")
+        for name, value in element.attrib.items():
+            if "href" in name or ("url(" in value and not value.startswith("url(#")):
+                raise Bad(f"refers to something outside itself: {name}={value}")
+    # Rendered at 512 pixels it is the 512-pixel icon, up to the anti-aliasing of a few edge pixels
+    # (the smaller PNGs put edges on whole pixels, which a scalable drawing does not).
+    import gi
+
+    gi.require_version("GdkPixbuf", "2.0")
+    from gi.repository import GdkPixbuf, GLib
+
+    try:
+        loader = GdkPixbuf.PixbufLoader.new_with_mime_type("image/svg+xml")
+        loader.set_size(512, 512)
+        loader.write(data)
+        loader.close()
+    except GLib.Error as e:
+        raise Bad(f"the SVG loader refuses it: {e.message}")
+    pixbuf = loader.get_pixbuf()
+    if (pixbuf.get_width(), pixbuf.get_height(), pixbuf.get_n_channels()) != (512, 512, 4):
+        raise Bad("does not render as 512 x 512 RGBA")
+    stride, rendered = pixbuf.get_rowstride(), pixbuf.read_pixel_bytes().get_data()
+    with open(os.path.join(repo, "icons/icon.png"), "rb") as f:
+        _, _, drawn = decode_png(f.read())
+    off = 0
+    for y in range(512):
+        row, ref = rendered[y * stride : y * stride + 512 * 4], drawn[y * 2048 : (y + 1) * 2048]
+        off += sum(1 for i in range(0, 2048, 4) if max(abs(row[i + c] - ref[i + c]) for c in range(4)) > 32)
+    if off > 512:
+        raise Bad(f"rendered at 512 pixels, {off} pixels differ from icons/icon.png")
+
+
 def main(argv):
     repo = argv[0] if argv else os.path.dirname(os.path.dirname(HERE))
     failures = []
@@ -142,11 +191,13 @@ def main(argv):
                 check_tray(data)
             elif rel == "icons/icon.icns":
                 check_icns(data, repo)
+            elif rel == "icons/icon.svg":
+                check_svg(data, repo)
             else:
                 check_icon(data, ICON_SIZES[rel])
             if data != expected[rel]:
                 raise Bad("differs from what draw_icons.py draws; rerun it")
-        except (Bad, OSError, zlib.error, struct.error) as e:
+        except (Bad, OSError, zlib.error, struct.error, ET.ParseError, ValueError) as e:
             failures.append(f"{rel}: {e}")
     for line in failures:
         print("FAIL", line)

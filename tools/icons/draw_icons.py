@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Draws Voomi's artwork: the program icon in every size, its macOS .icns container, the copy
-shown on the startup page and the monochrome tray image.
+"""Draws Voomi's artwork: the program icon in every size and as a scalable SVG, its macOS .icns
+container, the copy shown on the startup page and the monochrome tray image.
 
 Standard library only. Shapes are described by signed distance functions; a pixel's coverage is
 taken from the distance at its centre (one pixel wide ramp), which is exact on straight edges that
@@ -240,7 +240,10 @@ def icon_layers(size):
     s = size / CANVAS
     snap = round  # straight edges on whole pixels keep small sizes crisp
 
-    m0, m1 = snap(BODY_MARGIN * s), snap((CANVAS - BODY_MARGIN) * s)
+    # The margin is rounded down and kept the same on both sides, so that 16 pixels still hold
+    # the four bars inside the body's corners.
+    m0 = math.floor(BODY_MARGIN * s)
+    m1 = size - m0
     layers = [Layer(RoundedRect(m0, m0, m1, m1, BODY_RADIUS * s), BODY_TOP, BODY_BOTTOM)]
 
     height = max(2, snap(BAR_HEIGHT * s))
@@ -255,7 +258,7 @@ def icon_layers(size):
 
     # The check mark sits in the rounded left end of the red bar. Down to a few pixels it is put
     # on pixel centres, one pixel wide, so that it stays a check rather than a smudge; a bar of two
-    # pixels (the 16-pixel icon) has no room for one.
+    # rows (the 16-pixel icon) has no room for one.
     if height < 3:
         return layers
     if height <= 5:
@@ -272,6 +275,67 @@ def icon_layers(size):
 
 def draw_icon(size):
     return encode_png(size, size, rasterise(size, size, icon_layers(size)))
+
+
+# Every size the icon is drawn in: the desktop's icon theme sizes up to 512, for menus (16),
+# panels (24), the window (16 to 128) and launchers (48 and up), and 1024 for the Mac's icns.
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256, 512, 1024)
+
+
+# The scalable icon: the same shapes on the 1024-unit canvas, written as SVG elements (a rounded
+# rectangle is a rect with rx, a vertical gradient a linearGradient over the shape's box, a stroke
+# with round caps and joins a polyline), so that it is the drawing the PNGs are rasterised from.
+
+
+def _svg_number(v):
+    text = "%.4f" % v
+    return text.rstrip("0").rstrip(".") if "." in text else text
+
+
+def _svg_colour(colour):
+    r, g, b, a = (int(c * 255.0 + 0.5) for c in colour)
+    return "#%02x%02x%02x" % (r, g, b), a / 255.0
+
+
+def _svg_paint(attribute, colour):
+    hex_colour, alpha = _svg_colour(colour)
+    out = '%s="%s"' % (attribute, hex_colour)
+    return out if alpha >= 1.0 else out + ' %s-opacity="%s"' % (attribute, _svg_number(alpha))
+
+
+def draw_svg():
+    size = int(CANVAS)
+    n = _svg_number
+    defs, body = [], []
+    for i, layer in enumerate(icon_layers(size)):
+        shape = layer.shape
+        if isinstance(shape, RoundedRect):
+            if layer.top is layer.bottom:
+                paint = _svg_paint("fill", layer.top)
+            else:
+                stops = "".join(
+                    '<stop offset="%d" stop-color="%s"/>' % (offset, _svg_colour(c)[0])
+                    for offset, c in ((0, layer.top), (1, layer.bottom))
+                )
+                defs.append('<linearGradient id="g%d" x1="0" y1="0" x2="0" y2="1">%s</linearGradient>' % (i, stops))
+                paint = 'fill="url(#g%d)"' % i
+            body.append(
+                '<rect x="%s" y="%s" width="%s" height="%s" rx="%s" %s/>'
+                % (n(shape.x0), n(shape.y0), n(shape.x1 - shape.x0), n(shape.y1 - shape.y0), n(shape.r), paint)
+            )
+        elif isinstance(shape, Stroke):
+            points = " ".join("%s,%s" % (n(x), n(y)) for x, y in shape.points)
+            body.append(
+                '<polyline points="%s" fill="none" %s stroke-width="%s" stroke-linecap="round" '
+                'stroke-linejoin="round"/>' % (points, _svg_paint("stroke", layer.top), n(2 * shape.h))
+            )
+        else:
+            raise TypeError("no SVG form for %r" % shape)
+    lines = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">' % ((size,) * 4)]
+    if defs:
+        lines += ["<defs>"] + defs + ["</defs>"]
+    lines += body + ["</svg>", ""]
+    return "\n".join(lines).encode()
 
 
 # The tray image: four lines of "text", black with alpha, on a 44 x 44 canvas.
@@ -295,7 +359,7 @@ def draw_tray():
 
 def artwork():
     """Returns {relative path: bytes} for every file this script owns."""
-    icons = {size: draw_icon(size) for size in (16, 32, 64, 128, 256, 512, 1024)}
+    icons = {size: draw_icon(size) for size in ICON_SIZES}
     # Every size the Finder, the Dock and the App Switcher ask for, at 1x and 2x: 16 to 512 points.
     icns = encode_icns(
         [
@@ -312,11 +376,16 @@ def artwork():
         ]
     )
     return {
+        "icons/16x16.png": icons[16],
+        "icons/24x24.png": icons[24],
         "icons/32x32.png": icons[32],
+        "icons/48x48.png": icons[48],
+        "icons/64x64.png": icons[64],
         "icons/128x128.png": icons[128],
         "icons/128x128@2x.png": icons[256],
         "icons/icon.png": icons[512],
         "icons/icon.icns": icns,
+        "icons/icon.svg": draw_svg(),
         "icons/tray.png": draw_tray(),
         "splash/icon.png": icons[128],
     }
