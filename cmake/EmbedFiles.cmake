@@ -2,9 +2,11 @@
 #   cmake -DOUTPUT=<file.cpp> -DWORK_DIR=<dir> -DAPP_URL=<url> -DFILE_LIST=<list.cmake> -P EmbedFiles.cmake
 # where the list file sets FILES to "<key>|<path>|<type>|<served>;..." (<served>: 1 when the local
 # origin serves the file, 0 for files the program only uses itself).
-# Writes a translation unit holding each file gzip-compressed, with its key, content type and
-# decompressed size. "@VOOMI_APP_URL@" in text files is replaced by the variant's application
-# address first.
+# Writes a translation unit holding each file, with its key, content type and size. Text is stored
+# gzip-compressed (the startup page shrinks to under half); a PNG is stored as it is, since it is
+# deflate-compressed already and gzip only adds its header and block overhead to it, and the time
+# to inflate it at every launch. "@VOOMI_APP_URL@" in text files is replaced by the variant's
+# application address first.
 
 include("${FILE_LIST}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
@@ -32,18 +34,24 @@ foreach(spec IN LISTS FILES)
     configure_file("${path}" "${staged}" COPYONLY)
   endif()
   file(SIZE "${staged}" size)
-  file(ARCHIVE_CREATE OUTPUT "${staged}.gz" PATHS "${staged}" FORMAT raw COMPRESSION GZip COMPRESSION_LEVEL 9)
-  file(READ "${staged}.gz" hex HEX)
-  # Clear the gzip header's modification time so that builds are reproducible.
-  string(SUBSTRING "${hex}" 0 8 head)
-  string(SUBSTRING "${hex}" 16 -1 tail)
-  set(hex "${head}00000000${tail}")
+  if(type MATCHES "^text/")
+    set(gzipped "true")
+    file(ARCHIVE_CREATE OUTPUT "${staged}.gz" PATHS "${staged}" FORMAT raw COMPRESSION GZip COMPRESSION_LEVEL 9)
+    file(READ "${staged}.gz" hex HEX)
+    # Clear the gzip header's modification time so that builds are reproducible.
+    string(SUBSTRING "${hex}" 0 8 head)
+    string(SUBSTRING "${hex}" 16 -1 tail)
+    set(hex "${head}00000000${tail}")
+  else()
+    set(gzipped "false")
+    file(READ "${staged}" hex HEX)
+  endif()
   string(LENGTH "${hex}" hex_length)
-  math(EXPR compressed "${hex_length} / 2")
+  math(EXPR stored "${hex_length} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){24})" "\\1\n    " bytes "${bytes}")
-  string(APPEND arrays "constexpr std::uint8_t kFile${index}[${compressed}] = {\n    ${bytes}};\n")
-  string(APPEND entries "    {\"${key}\", \"${type}\", kFile${index}, ${size}, ${served}},\n")
+  string(APPEND arrays "constexpr std::uint8_t kFile${index}[${stored}] = {\n    ${bytes}};\n")
+  string(APPEND entries "    {\"${key}\", \"${type}\", kFile${index}, ${size}, ${gzipped}, ${served}},\n")
   math(EXPR index "${index} + 1")
 endforeach()
 

@@ -10,7 +10,8 @@ namespace voomi::window {
 std::optional<shell::Asset> find_embedded(std::span<const EmbeddedEntry> entries, std::string_view key) {
   for (const auto& entry : entries) {
     if (entry.key != key) continue;
-    auto bytes = gz::gunzip(entry.compressed);
+    auto bytes = entry.gzipped ? gz::gunzip(entry.stored)
+                               : std::optional(std::vector<std::uint8_t>(entry.stored.begin(), entry.stored.end()));
     if (!bytes || bytes->size() != entry.size) return std::nullopt;
     return shell::Asset{std::move(*bytes), std::string(entry.content_type)};
   }

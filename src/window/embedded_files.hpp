@@ -1,5 +1,7 @@
 #pragma once
-// The startup-page files compiled into the executable, stored gzip-compressed.
+// The files compiled into the executable: the startup page's, served under the local origin, and
+// the program's own images. Text is stored gzip-compressed; a PNG as it is (it is compressed
+// already).
 
 #include <cstdint>
 #include <optional>
@@ -14,15 +16,17 @@ namespace voomi::window {
 struct EmbeddedEntry {
   std::string_view key;
   std::string_view content_type;
-  std::span<const std::uint8_t> compressed;
-  std::size_t size;  // decompressed
+  std::span<const std::uint8_t> stored;
+  std::size_t size;  // as served
+  bool gzipped;      // `stored` is a gzip stream of the file; otherwise the file itself
   bool served;       // served under the local origin (the startup page's files)
 };
 
 // The executable's table, generated at build time.
 std::span<const EmbeddedEntry> embedded_entries();
 
-// Looks a key up in `entries` and decompresses it; nothing for an unknown key or damaged data.
+// Looks a key up in `entries` and reads it (inflating what is stored gzipped); nothing for an
+// unknown key or damaged data.
 std::optional<shell::Asset> find_embedded(std::span<const EmbeddedEntry> entries, std::string_view key);
 
 // The default icon of the program's windows (32 x 32 PNG); empty when it is missing.

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "app/version.hpp"
 #include "window/embedded_files.hpp"
@@ -104,14 +109,44 @@ TEST(EmbeddedFiles, OtherKeysYieldNothing) {
     EXPECT_FALSE(embedded_file(key)) << key;
 }
 
+// The width of a square 8-bit RGBA PNG, from its header; 0 for anything else.
+unsigned square_rgba_png(const std::vector<std::uint8_t>& png) {
+  static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (png.size() < 26 || !std::equal(std::begin(kSignature), std::end(kSignature), png.begin())) return 0;
+  auto at = [&](std::size_t i) { return unsigned(png[i]) << 24 | unsigned(png[i + 1]) << 16 | png[i + 2] << 8 | png[i + 3]; };
+  const unsigned width = at(16), height = at(20);
+  return width == height && png[24] == 8 && png[25] == 6 ? width : 0;
+}
+
 TEST(EmbeddedFiles, WindowIconIsA32PixelRgbaPng) {
-  auto icon = window::window_icon();
-  ASSERT_GT(icon.size(), 26u);
-  EXPECT_EQ(icon[1], 'P');
-  EXPECT_EQ(icon[19], 32);  // width
-  EXPECT_EQ(icon[23], 32);  // height
-  EXPECT_EQ(icon[24], 8);   // bits per channel
-  EXPECT_EQ(icon[25], 6);   // RGBA: 32 x 32 x 4 = 4096 bytes of pixels
+  // RGBA: 32 x 32 x 4 = 4096 bytes of pixels.
+  EXPECT_EQ(square_rgba_png(window::window_icon()), 32u);
+}
+
+// Text is stored gzipped and a PNG as it is; either way a lookup gives the file, and damage (a
+// stream that does not inflate, or a size other than the table's) gives nothing.
+TEST(EmbeddedFiles, EachStorageReadsBackAndDamageYieldsNothing) {
+  static constexpr std::uint8_t kGzipped[] = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03,
+                                              0xb3, 0x29, 0xb0, 0xcb, 0xc8, 0xb4, 0xd1, 0x2f, 0xb0, 0x03,
+                                              0x00, 0x65, 0xd2, 0x37, 0x6d, 0x09, 0x00, 0x00, 0x00};
+  static constexpr std::uint8_t kPlain[] = {'<', 'p', '>', 'h', 'i', '<', '/', 'p', '>'};
+  const std::span<const std::uint8_t> gzipped(kGzipped), plain(kPlain);
+  const window::EmbeddedEntry entries[] = {
+      {"/gzipped", "text/html", gzipped, 9, true, true},
+      {"/plain", "image/png", plain, 9, false, true},
+      {"/truncated", "text/html", gzipped.first(20), 9, true, true},
+      {"/not-gzip", "text/html", plain, 9, true, true},
+      {"/gzipped-wrong-size", "text/html", gzipped, 8, true, true},
+      {"/plain-wrong-size", "image/png", plain, 10, false, true},
+  };
+  for (const char* key : {"/gzipped", "/plain"}) {
+    auto file = window::find_embedded(entries, key);
+    ASSERT_TRUE(file) << key;
+    EXPECT_EQ(std::string(file->bytes.begin(), file->bytes.end()), "<p>hi</p>") << key;
+  }
+  EXPECT_EQ(window::find_embedded(entries, "/plain")->content_type, "image/png");
+  for (const char* key : {"/truncated", "/not-gzip", "/gzipped-wrong-size", "/plain-wrong-size", "/unknown"})
+    EXPECT_FALSE(window::find_embedded(entries, key)) << key;
 }
 
 }  // namespace

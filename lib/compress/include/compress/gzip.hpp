@@ -1,5 +1,5 @@
 #pragma once
-// gzip streams, as the build stores the embedded files.
+// gzip streams, as the build stores the embedded text files.
 
 #include <cstdint>
 #include <optional>
@@ -11,7 +11,5 @@ namespace gz {
 // The decompressed bytes of one gzip member; nothing when the data is not valid gzip or is
 // truncated.
 std::optional<std::vector<std::uint8_t>> gunzip(std::span<const std::uint8_t> data);
-
-std::vector<std::uint8_t> gzip(std::span<const std::uint8_t> data);
 
 }  // namespace gz
