@@ -38,6 +38,7 @@ shell::Context make_context(const Config& config) {
   context.grant = make_grant(config.service_host);
   context.trusted_certificate = config.trusted_certificate;
   context.window_icon = window::window_icon();
+  context.window_icons = window::window_icons();
   return context;
 }
 

@@ -23,6 +23,16 @@ std::vector<std::uint8_t> window_icon() {
   return icon ? std::move(icon->bytes) : std::vector<std::uint8_t>{};
 }
 
+std::vector<std::vector<std::uint8_t>> window_icons() {
+  // The 128-pixel one is the startup page's icon, the same drawing.
+  static constexpr std::string_view kKeys[] = {"/icons/16x16.png", "/icons/24x24.png", "/icons/32x32.png",
+                                               "/icons/48x48.png", "/icons/64x64.png", "/icon.png"};
+  std::vector<std::vector<std::uint8_t>> icons;
+  for (auto key : kKeys)
+    if (auto icon = find_embedded(embedded_entries(), key)) icons.push_back(std::move(icon->bytes));
+  return icons;
+}
+
 std::vector<std::uint8_t> tray_image() {
   auto image = find_embedded(embedded_entries(), "/icons/tray.png");
   return image ? std::move(image->bytes) : std::vector<std::uint8_t>{};

@@ -32,6 +32,10 @@ std::optional<shell::Asset> find_embedded(std::span<const EmbeddedEntry> entries
 // The default icon of the program's windows (32 x 32 PNG); empty when it is missing.
 std::vector<std::uint8_t> window_icon();
 
+// The same icon at every size drawn for a window (16 to 128 pixels, smallest first, PNG), from which
+// the desktop takes the one it shows; the sizes that are missing are left out.
+std::vector<std::vector<std::uint8_t>> window_icons();
+
 // The tray icon's image (44 x 44 PNG, black on transparent); empty when it is missing.
 std::vector<std::uint8_t> tray_image();
 

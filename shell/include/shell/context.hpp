@@ -36,6 +36,9 @@ struct Context {
   std::optional<TrustedCertificate> trusted_certificate;
   // PNG of the default icon of windows that set none; empty for the platform's default.
   std::vector<std::uint8_t> window_icon;
+  // The same icon at further sizes (PNGs), for a desktop that picks the size it shows; empty when
+  // `window_icon` is the only one.
+  std::vector<std::vector<std::uint8_t>> window_icons;
   // The links the program was started with (`voomi voomi://week`): opened by this instance, or
   // handed to the one already running.
   std::vector<std::string> launch_links;

@@ -123,6 +123,12 @@ TEST(EmbeddedFiles, WindowIconIsA32PixelRgbaPng) {
   EXPECT_EQ(square_rgba_png(window::window_icon()), 32u);
 }
 
+TEST(EmbeddedFiles, TheWindowHasItsIconAtEverySizeDrawnSmallestFirst) {
+  std::vector<unsigned> sizes;
+  for (const auto& icon : window::window_icons()) sizes.push_back(square_rgba_png(icon));
+  EXPECT_EQ(sizes, (std::vector<unsigned>{16, 24, 32, 48, 64, 128}));
+}
+
 // Text is stored gzipped and a PNG as it is; either way a lookup gives the file, and damage (a
 // stream that does not inflate, or a size other than the table's) gives nothing.
 TEST(EmbeddedFiles, EachStorageReadsBackAndDamageYieldsNothing) {
