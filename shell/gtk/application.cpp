@@ -39,14 +39,28 @@ std::vector<std::string> application_arguments(const std::vector<std::string>& l
   return args;
 }
 
-void set_default_icon(const std::vector<std::uint8_t>& png) {
-  if (png.empty()) return;
+// A reference to the decoded image; nullptr when it is no PNG.
+GdkPixbuf* pixbuf_from_png(const std::vector<std::uint8_t>& png) {
+  if (png.empty()) return nullptr;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  if (!loader) return;
+  if (!loader) return nullptr;
+  GdkPixbuf* image = nullptr;
   if (gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
-    if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_default_icon(icon);
+    if ((image = gdk_pixbuf_loader_get_pixbuf(loader))) g_object_ref(image);
   }
   g_object_unref(loader);
+  return image;
+}
+
+// The icon at every size drawn: the desktop shows the one that fits (a menu's 16 pixels, a task
+// switcher's 64 or more) rather than scaling one image.
+void set_default_icons(const Context& context) {
+  const std::vector<std::vector<std::uint8_t>> only{context.window_icon};
+  GList* icons = nullptr;
+  for (const auto& png : context.window_icons.empty() ? only : context.window_icons)
+    if (GdkPixbuf* icon = pixbuf_from_png(png)) icons = g_list_append(icons, icon);
+  if (icons) gtk_window_set_default_icon_list(icons);  // takes references of its own
+  g_list_free_full(icons, g_object_unref);
 }
 
 // The addresses of an open event (at launch, or forwarded over D-Bus by a later launch), in order;
@@ -172,7 +186,7 @@ void GtkBackend::on_startup() {
   // WM_CLASS names the desktop entry (named for the identifier), so that docks and task bars group
   // the window under the entry's icon.
   gdk_set_program_class(runtime_->context().identifier.c_str());
-  set_default_icon(runtime_->context().window_icon);
+  set_default_icons(runtime_->context());
   // The desktop's dark style, before any window is drawn.
   if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_)))
     appearance_ = std::make_unique<DesktopAppearance>(bus, gtk_settings_get_default());
