@@ -27,6 +27,7 @@ from harness.startup_notification import StartupMessages  # noqa: E402
 
 ARGS = argparse.Namespace()
 DESKTOP_ID = "com.lumbrafox.voomi"
+SCREENSHOTS = Path(__file__).resolve().parents[2] / "packaging" / "linux" / "screenshots"
 
 # Every file the package installs, and nothing else: the desktop's caches (mimeinfo.cache,
 # icon-theme.cache) are built by dpkg's triggers, never shipped.
@@ -138,6 +139,21 @@ class Package(unittest.TestCase):
         self.assertEqual(urls, {"homepage": site, "help": site + "/support"})
         self.assertEqual([m.text for m in component.iter("mediatype")], ["x-scheme-handler/voomi"])
         self.assertGreaterEqual(len(list(component.iter("screenshot"))), 1)
+
+    def test_screenshots_are_the_committed_pictures_at_their_sizes(self) -> None:
+        """Each screenshot the metainfo names is a picture of packaging/linux/screenshots (where
+        they are published from) of the size it states, and every picture there is named."""
+        from PIL import Image
+
+        component = ET.parse(self.root / ("usr/share/metainfo/%s.metainfo.xml" % DESKTOP_ID)).getroot()
+        named = set()
+        for image in component.iter("image"):
+            name = image.text.rsplit("/", 1)[-1]
+            self.assertTrue(image.text.startswith("https://"), image.text)
+            with Image.open(SCREENSHOTS / name) as picture:
+                self.assertEqual(picture.size, (int(image.get("width")), int(image.get("height"))), name)
+            named.add(name)
+        self.assertEqual(named, {p.name for p in SCREENSHOTS.iterdir()})
 
     # --- the extracted product --------------------------------------------------------------------
     def test_command_line_answers_without_a_desktop(self) -> None:

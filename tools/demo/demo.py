@@ -4,10 +4,12 @@
 Without a display ($DISPLAY unset) it runs in a throwaway desktop (Xvfb, openbox, an Xfce panel,
 its own session bus and home) and saves what a user would see:
   1. the program started while the service is down: the offline notice;
-  2. the service started and "Try again" clicked: the app page (the stand-in's planner);
-  3. the panel with the program's tray icon (and its tooltip);
-  4. the tray menu the panel opens on a click, with the planner's tasks.
-It prints the paths of the screenshots and quits everything.
+  2. its View menu open over it (Alt+V);
+  3. the service started and "Try again" clicked: the app page (the stand-in's planner);
+  4. the window closed (it keeps running), the panel with the program's tray icon and its tooltip;
+  5. the tray menu the panel opens on a click, with the planner's tasks.
+It prints the paths of the screenshots and quits everything. Pictures 1, 2 and 5 show only the
+program's own parts; they are the package's screenshots (packaging/linux/screenshots/).
 
 With a display it starts the service and runs the program there; the demo ends when the program
 does, or when you press Ctrl+C, which stops both. A Voomi (local) already running on that desktop
@@ -36,6 +38,7 @@ REPO = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 
 from harness import DesktopSession, StandInService, flatten, screen, wait_until  # noqa: E402
+from harness.menus import shown_node  # noqa: E402
 from harness.x11 import Geometry  # noqa: E402
 
 # The local variant's application id: the name its running instance owns on the session bus.
@@ -159,6 +162,22 @@ def tray_button(session: DesktopSession, panel) -> dict | None:
     return None
 
 
+def save_menu(session: DesktopSession, program, window: int, path: Path) -> Path:
+    """The window's View menu, opened with its access key, over what the window shows."""
+    session.key("alt+v", window=window)
+    wait_until(lambda: shown_node(session, program.pid, "menu item", "Reload"), 20, "the View menu")
+    time.sleep(0.5)  # the menu's last frame
+    save_window(session, window, path)
+    session.xdotool("key", "Escape")
+    return path
+
+
+def shown_popups(session: DesktopSession) -> list[Geometry]:
+    """Where the viewable windows directly on the root window are (menus included)."""
+    x11 = session.x11
+    return [g for w in x11.children(x11.root) if x11.is_viewable(w) and (g := x11.geometry(w))]
+
+
 def save_tray(session: DesktopSession, panel, out: Path) -> None:
     button = wait_until(lambda: tray_button(session, panel), 30, "the tray icon on the panel")
     x, y, w, h = button["extents"]
@@ -167,13 +186,17 @@ def save_tray(session: DesktopSession, panel, out: Path) -> None:
     session.xdotool("mousemove", "--sync", str(centre[0]), str(centre[1]))
     time.sleep(1.5)  # the panel's tooltip ("Voomi") comes after a moment of hovering
     image, _ = session.screenshot("panel")
-    image.crop((width - 480, 0, width, PANEL_HEIGHT + 60)).save(out / "3-panel.png")
-    print(out / "3-panel.png", flush=True)
+    image.crop((width - 480, 0, width, PANEL_HEIGHT + 60)).save(out / "4-panel.png")
+    print(out / "4-panel.png", flush=True)
+    before = set(shown_popups(session))
     session.click(*centre)
-    time.sleep(1.5)  # the panel reads the menu and opens it below the icon
+    menu = wait_until(lambda: [g for g in shown_popups(session) if g not in before and g.y >= PANEL_HEIGHT - 2],
+                      20, "the tray menu to open")[0]
+    time.sleep(1.5)  # the panel reads the menu and fills it in
     image, _ = session.screenshot("tray-menu")
-    image.crop((width - 560, 0, width, 320)).save(out / "4-tray-menu.png")
-    print(out / "4-tray-menu.png", flush=True)
+    margin = 16
+    image.crop((max(0, menu.x - margin), 0, width, menu.y + menu.height + margin)).save(out / "5-tray-menu.png")
+    print(out / "5-tray-menu.png", flush=True)
     session.xdotool("key", "Escape")
 
 
@@ -186,15 +209,19 @@ def run_headless(args: argparse.Namespace) -> int:
         window = session.wait_for_window("Voomi", pid=program.pid)
         offline = session.wait_for_view(window, screen.OFFLINE)
         print(save_window(session, window, args.out / "1-offline.png"), flush=True)
+        print(save_menu(session, program, window, args.out / "2-menu.png"), flush=True)
 
         with start_service(args) as service:
             session.click(*offline.button.centre)
             service.wait_for_report(lambda r: r.get("kind") == "page", timeout=30)
             session.wait_for_view(window, screen.APP)
             time.sleep(0.5)  # let the sub-frame and fonts settle before the picture
-            print(save_window(session, window, args.out / "2-app.png"), flush=True)
+            print(save_window(session, window, args.out / "3-app.png"), flush=True)
             if panel is not None:
                 service.wait_for_report(lambda r: r.get("kind") == "tray", timeout=30)
+                # Closed, the window only hides: the program goes on in the tray.
+                session.close_window(window)
+                wait_until(lambda: not session.is_viewable(window), 30, "the window to hide")
                 save_tray(session, panel, args.out)
     return 0
 
