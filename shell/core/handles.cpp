@@ -150,38 +150,30 @@ Builder::Builder(Builder&&) noexcept = default;
 Builder& Builder::operator=(Builder&&) noexcept = default;
 
 Builder& Builder::service(Service service) {
-  static constexpr const char* kNames[] = {"deep-link", "notification", "opener", "window-state"};
-  registrations_->order.push_back(std::string("service:") + kNames[service.index()]);
   registrations_->services.push_back(std::move(service));
   return *this;
 }
 Builder& Builder::manage_value(std::type_index type, std::shared_ptr<void> value) {
-  registrations_->order.push_back(std::string("state:") + type.name());
   registrations_->state[type] = std::move(value);
   return *this;
 }
 Builder& Builder::menu(MenuBuilder builder) {
-  registrations_->order.emplace_back("menu");
   registrations_->menu_builder = std::move(builder);
   return *this;
 }
 Builder& Builder::on_menu_event(MenuEventHandler handler) {
-  registrations_->order.emplace_back("menu-event");
   registrations_->menu_handler = std::move(handler);
   return *this;
 }
 Builder& Builder::commands(CommandHandler handler) {
-  registrations_->order.emplace_back("commands");
   registrations_->command_handler = std::move(handler);
   return *this;
 }
 Builder& Builder::setup(SetupStep step) {
-  registrations_->order.emplace_back("setup");
   registrations_->setup = std::move(step);
   return *this;
 }
 Builder& Builder::on_window_event(WindowEventHandler handler) {
-  registrations_->order.emplace_back("window-event");
   registrations_->window_handler = std::move(handler);
   return *this;
 }

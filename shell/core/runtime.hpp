@@ -25,8 +25,6 @@ struct Registrations {
   CommandHandler command_handler;
   SetupStep setup;
   WindowEventHandler window_handler;
-  // What was registered, in the order it was registered ("service:deep-link", "setup", ...).
-  std::vector<std::string> order;
 };
 
 class Runtime;

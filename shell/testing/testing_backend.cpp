@@ -83,7 +83,6 @@ class TestingBackend final : public detail::Backend {
 
   Status build(detail::Runtime& runtime, const Menu& app_menu) override {
     runtime_ = &runtime;
-    for (const auto& entry : runtime.registrations().order) g_recorder.log.push_back(entry);
     g_recorder.app_menu = app_menu;
     g_recorder.log.emplace_back("build");
     // As the first instance of the program does, it opens the links it was started with.
@@ -251,13 +250,16 @@ class TestingBackend final : public detail::Backend {
     return store;
   }
   Result<std::unique_ptr<Notifications>> make_notifications(const NotificationService&) override {
+    g_recorder.log.emplace_back("notification.start");
     return std::make_unique<RecordingNotifications>();
   }
   Result<std::unique_ptr<Opener>> make_opener(const OpenerService&) override {
+    g_recorder.log.emplace_back("opener.start");
     return std::make_unique<RecordingOpener>();
   }
   WebAuthentication& web_authentication() override { return web_auth_; }
   Result<std::filesystem::path> config_dir() override {
+    g_recorder.log.emplace_back("config-dir");
     if (!g_config_dir) return fail("no configuration folder");
     return *g_config_dir;
   }

@@ -15,18 +15,12 @@
 namespace voomi::app {
 namespace {
 
-TEST(Config, ProductValues) {
+// The product's name, version, identifier and scheme are checked where they act: the version line,
+// the bundle's Info.plist, the start-up message, app links and the packaged program on a desktop.
+TEST(Config, TheProductTrustsTheSystemsStoreAlone) {
   const auto& config = app::config();
   ASSERT_TRUE(config) << config.error().message;
-  EXPECT_EQ(config->product_name, "Voomi");
-  EXPECT_EQ(config->version_text, "1.0.1");
-  EXPECT_EQ(config->version, (Version{1, 0, 1, "", ""}));
-  EXPECT_EQ(config->identifier, "com.lumbrafox.voomi");
-  EXPECT_EQ(config->identifier.size(), 19u);
-  EXPECT_EQ(config->package_name, "voomi-mac");
-  EXPECT_EQ(config->package_description, "Voomi for Mac");
-  EXPECT_EQ(config->deep_link_schemes, std::vector<std::string>{"voomi"});
-  EXPECT_FALSE(config->trusted_certificate) << "the product trusts the system's store alone";
+  EXPECT_FALSE(config->trusted_certificate);
 }
 
 TEST(Config, ServiceAddressesShareOneHttpsHost) {

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "app/config.hpp"
 #include "app/run.hpp"
 #include "reminders/reminders.hpp"
 #include "shell/testing/recorder.hpp"
-#include "web_auth/sign_in.hpp"
 #include "window/injected_script.hpp"
 #include "window/main_window.hpp"
 
@@ -26,26 +24,14 @@ int start() {
   return app ? app->run(on_run_event) : -1;
 }
 
-TEST(Startup, RegistersInTheFixedOrderThenBuilds) {
+// The build sets the platform up (and installs the menu bar), then brings the services up in the
+// order start-up gives them: the deep links with the program's scheme, the notifications, the URL
+// opener, and the window-state service, which reads its file from the configuration folder.
+TEST(Startup, BuildsThenBringsTheServicesUpInTheirFixedOrder) {
   auto app = build_app();
   ASSERT_TRUE(app);
-  const std::vector<std::string> expected = {
-      "service:deep-link",
-      "service:notification",
-      "service:opener",
-      "service:window-state",
-      std::string("state:") + typeid(reminders::Reminders).name(),
-      std::string("state:") + typeid(web_auth::SessionSlot).name(),
-      "menu",
-      "menu-event",
-      "commands",
-      "setup",
-      "window-event",
-      "build",
-      // The services come up from their registrations, in order.
-      "deep-link.schemes voomi",
-  };
-  EXPECT_EQ(st::recorder().log, expected);
+  EXPECT_EQ(st::recorder().log, (std::vector<std::string>{"build", "deep-link.schemes voomi", "notification.start",
+                                                          "opener.start", "config-dir"}));
   // The menu bar exists once the application is built, before the loop runs.
   EXPECT_EQ(st::recorder().app_menu.items.size(), 6u);
   // The reminder store is under managed state from the start, empty.

@@ -14,7 +14,7 @@ TEST(Services, ComeUpFromTheirRegistrationsInOrder) {
   builder.service(shell::OpenerService{}).service(shell::DeepLinkService{{"voomi", "Voomi-Beta"}});
   auto app = builder.build(shell::Context{});
   ASSERT_TRUE(app) << app.error().message;
-  EXPECT_EQ(st::recorder().entries("deep-link."), std::vector<std::string>{"deep-link.schemes voomi Voomi-Beta"});
+  EXPECT_EQ(st::recorder().log, (std::vector<std::string>{"build", "opener.start", "deep-link.schemes voomi Voomi-Beta"}));
   auto handle = app->handle();
   EXPECT_TRUE(handle.opener().open_url("https://example.com/"));
 
