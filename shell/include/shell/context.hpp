@@ -36,8 +36,8 @@ struct Context {
   std::optional<TrustedCertificate> trusted_certificate;
   // PNG of the default icon of windows that set none; empty for the platform's default.
   std::vector<std::uint8_t> window_icon;
-  // The same icon at further sizes (PNGs), for a desktop that picks the size it shows; empty when
-  // `window_icon` is the only one.
+  // The same icon at every size drawn (PNGs, that of `window_icon` among them), for a desktop that
+  // picks the size it shows; when empty, windows get `window_icon` alone.
   std::vector<std::vector<std::uint8_t>> window_icons;
   // The links the program was started with (`voomi voomi://week`): opened by this instance, or
   // handed to the one already running.
