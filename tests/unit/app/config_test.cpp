@@ -99,7 +99,7 @@ TEST(EmbeddedFiles, ServesThePageAndTheIconDecompressed) {
 
 TEST(EmbeddedFiles, OtherKeysYieldNothing) {
   for (const char* key : {"", "/", "index.html", "/index.htm", "/INDEX.HTML", "/icon.png/", "/../index.html",
-                          "/favicon.ico", "/splash/index.html", "/icons/32x32.png"})
+                          "/favicon.ico", "/splash/index.html", "/icons/32x32.png", "/icons/16x16.png"})
     EXPECT_FALSE(embedded_file(key)) << key;
 }
 
