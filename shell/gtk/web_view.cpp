@@ -356,8 +356,8 @@ std::string bridge_directory() {
 // window.open() that got past the page's own checks: the new window is never created.
 GtkWidget* create_web_view(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
   auto* window = static_cast<NativeWindow*>(data);
-  std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (window->options.on_new_window) window->options.on_new_window(uri);
+  if (window->options.on_new_window)
+    window->options.on_new_window(request_uri(webkit_navigation_action_get_request(action)));
   return nullptr;
 }
 
