@@ -32,8 +32,8 @@ std::string scheme_of(const std::string& uri) {
 
 // The engine asks about navigations of every frame but does not say which frame a navigation is
 // for. The program's own pages (the local origin, local files, about:) are decided before they
-// start. A web address outside the app is let go ahead only once the page's web process has been
-// told that it leaves (go_ahead_once_told): there the main frame's request for it is not sent,
+// start. A web address outside the app is let go ahead only once the page's web process has
+// noted that it leaves (go_ahead_once_told): there the main frame's request for it is not sent,
 // and the address comes back to be handed over (on_left); a sub-frame loads it in place.
 // Everything else, and anything that slipped past, is decided when the main frame's load of it
 // answers: at its response, or, for an address the web view cannot show itself (mailto:, any
@@ -44,18 +44,27 @@ bool decided_when_loaded(const std::string& scheme) {
   return scheme != kLocalScheme && scheme != kFileScheme && scheme != "about";
 }
 
-// Tells the page that `uri` leaves the app, then lets the navigation go ahead (also when the page
-// cannot be told: the main frame's load is then decided at its response).
+// Tells the page that `uri` leaves the app, then lets the navigation go ahead once the page has
+// noted it. A page that could not note it (it had no room, or did not answer) would let the main
+// frame's request go out: the navigation is refused instead.
 void go_ahead_once_told(NativeWindow& window, WebKitPolicyDecision* decision, const std::string& uri) {
   webkit_web_view_send_message_to_page(
       window.view, webkit_user_message_new(bridge::kLeavingMessage, g_variant_new(bridge::kAddressType, uri.c_str())),
       nullptr,
       +[](GObject* view, GAsyncResult* result, gpointer data) {
         auto* held = static_cast<WebKitPolicyDecision*>(data);
+        gboolean noted = FALSE;
         if (WebKitUserMessage* reply =
-                webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, nullptr))
+                webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) {
+          GVariant* parameters = webkit_user_message_get_parameters(reply);
+          if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(bridge::kNotedType)))
+            g_variant_get(parameters, "(b)", &noted);
           g_object_unref(reply);
-        webkit_policy_decision_use(held);
+        }
+        if (noted)
+          webkit_policy_decision_use(held);
+        else
+          webkit_policy_decision_ignore(held);
         g_object_unref(held);
       },
       g_object_ref(decision));

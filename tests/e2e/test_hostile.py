@@ -492,6 +492,43 @@ class Hostile(ProgramTest):
                           if r["listener"] == "http"], [], "the other site heard nothing from the window")
         self.assertEqual(self.page.evaluate("location.href"), OPTIONS.app_url, "the app page stayed")
 
+    def test_the_main_frame_leaves_first_whatever_its_frames_do(self):
+        """Right after a navigation of the main frame to another site, and before its request
+        goes out, the page sends two dozen frames to other sites: each of those navigations is
+        put to the program too, and still the main frame's request (its query, its form's body)
+        never reaches the other site; its address alone is handed to the desktop."""
+        self.start_program(http_port=inspector.free_port())
+        other = self.service.other_origin_url
+        frames = """; frames.forEach(function (src) {
+            var f = document.createElement('iframe'); f.src = src; document.body.appendChild(f); })"""
+        cases = [  # how: script(target), in which `frames` follows the main frame's navigation
+            ("a link with a query", "var a = document.createElement('a'); a.href = %s; document.body.appendChild(a);"
+             " a.click()" + frames),
+            # A form is submitted a moment later: the frames go with it.
+            ("a form that posts", "var f = document.createElement('form'); f.method = 'post'; f.action = %s;"
+             " var i = document.createElement('input'); i.name = 'secret'; i.value = 'the-body';"
+             " f.appendChild(i); document.body.appendChild(f); f.submit();"
+             " var holders = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23]"
+             ".map(function () { var g = document.createElement('iframe'); document.body.appendChild(g); return g; });"
+             " holders.forEach(function (g, k) { g.contentWindow.location.href = frames[k]; })"),
+        ]
+        requests = self.service.request_mark()
+        for attempt in range(3):
+            for how, script in cases:
+                with self.subTest(how, attempt=attempt):
+                    target = other("/left-%d?secret=the-query" % attempt)
+                    sent = ["%s/frame-%d-%d" % (other(""), attempt, k) for k in range(24)]
+                    mark = self.session.opened_mark()
+                    self.page.evaluate("(function (frames) { %s; return true; })(%s)"
+                                       % (script % js(target), js(sent)[0]))
+                    self.assertEqual(self.session.opened_before(self.sentinel(), after=mark), [target])
+                    self.page.evaluate("document.querySelectorAll('iframe').forEach(function (f) { f.remove(); }),"
+                                       " true")
+        reached = [r["method"] + " " + r["path"] + " " + r["body"] for r in self.service.request_log(after=requests)
+                   if r["listener"] == "http" and "secret" in r["path"] + r["body"]]
+        self.assertEqual(reached, [], "the other site heard nothing of the main frame's requests")
+        self.assertEqual(self.page.evaluate("location.href"), OPTIONS.app_url, "the app page stayed")
+
     def test_names_and_strings_cross_unaltered(self):
         self.start_program()
         cases = [  # name, arguments, the reply, the address handed over

@@ -471,10 +471,10 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         self._send(page, head_only)
 
     def do_POST(self) -> None:  # noqa: N802
-        self.service._log_request(self.command, self.path, self.listener, self.headers,
-                                  self.client_address)
         length = int(self.headers.get("Content-Length") or 0)
         data = self.rfile.read(length) if length > 0 else b""
+        self.service._log_request(self.command, self.path, self.listener, self.headers,
+                                  self.client_address, data)
         path = urllib.parse.urlsplit(self.path).path
         if path == SIGN_IN_PATH and self.listener == "https":
             self._send(sign_in_answer(path, urllib.parse.parse_qs(data.decode("utf-8", "replace"))))
@@ -735,7 +735,7 @@ class StandInService:
             return [r["path"] for r in self._since("requests", self._requests, after)]
 
     def request_log(self, after: int = 0) -> list[dict]:
-        """Each request: method, path, listener ("https" or "http"), headers, time."""
+        """Each request: method, path, listener ("https" or "http"), headers, body (of a POST), time."""
         with self._lock:
             return [dict(r) for r in self._since("requests", self._requests, after)]
 
@@ -782,12 +782,14 @@ class StandInService:
 
     # --- inside ---------------------------------------------------------------------------------
     def _log_request(self, method: str, path: str, listener: str, headers: object,
-                     peer: tuple = ()) -> None:
-        # `connection`: the client's address and port, the same for requests on one connection.
+                     peer: tuple = (), body: bytes = b"") -> None:
+        # `connection`: the client's address and port, the same for requests on one connection;
+        # `body`: what a POST carried (its first 4 KiB, as text).
         with self._lock:
             self._requests.append({"method": method, "path": path, "listener": listener,
                                    "headers": {k.lower(): v for k, v in headers.items()},
                                    "connection": "%s:%s" % tuple(peer[:2]) if peer else "",
+                                   "body": body[:4096].decode("utf-8", "replace"),
                                    "time": time.time()})
             self._lock.notify_all()
 

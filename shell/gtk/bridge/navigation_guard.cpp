@@ -5,54 +5,52 @@
 // lets a navigation to an address outside the app go ahead, that the address leaves
 // (kLeavingMessage); here, the main frame's request for such an address is turned, before it is
 // sent, into one for kLeftAddress, which fails, and the address is reported back (kLeftMessage),
-// for the program to hand it to the desktop.
+// for the program to hand it to the desktop. What is kept of those addresses, and for how long,
+// is LeavingNavigations' (shell/core): the page cannot make it forget one that may still be the
+// main frame's; when it has no room, the page answers that it could not note the address, and
+// the program refuses the navigation.
 // Sub-frames' requests, and everything else the page loads, go ahead untouched. This runs for
 // every request the page sends: most cost one string comparison (the request is not for the
-// document the main frame is loading); the main frame's own, a look through the few addresses.
+// document the main frame is loading); the main frame's own, a look through the table.
 
 #include "navigation_guard.hpp"
 
-#include <array>
 #include <cstring>
-#include <string>
 
+#include "leaving_navigations.hpp"
 #include "protocol.hpp"
 
 namespace shell::gtk::bridge {
 
 namespace {
 
-// The addresses the program said leave, the latest few (a sub-frame's never come back).
-struct Leaving {
-  std::array<std::string, 8> uris;
-  std::size_t next = 0;
+using shell::detail::LeavingNavigations;
 
-  bool holds(const char* uri) const {
-    for (const auto& u : uris)
-      if (!u.empty() && u == uri) return true;
-    return false;
-  }
-};
+constexpr const char* kTableKey = "voomi-leaving";
 
-gboolean on_message(WebKitWebPage*, WebKitUserMessage* message, gpointer data) {
+LeavingNavigations* table_of(WebKitWebPage* page) {
+  return static_cast<LeavingNavigations*>(g_object_get_data(G_OBJECT(page), kTableKey));
+}
+
+gboolean on_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   if (g_strcmp0(webkit_user_message_get_name(message), kLeavingMessage) != 0) return FALSE;
   GVariant* parameters = webkit_user_message_get_parameters(message);
+  bool noted = false;
   if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(kAddressType))) {
-    auto* leaving = static_cast<Leaving*>(data);
     const gchar* uri = nullptr;
     g_variant_get(parameters, "(&s)", &uri);
-    leaving->uris[leaving->next++ % leaving->uris.size()] = uri;
+    noted = table_of(page)->note(uri);
   }
-  webkit_user_message_send_reply(message, webkit_user_message_new(kLeavingMessage, nullptr));
+  webkit_user_message_send_reply(message, webkit_user_message_new(kLeavingMessage, g_variant_new(kNotedType, noted)));
   return TRUE;
 }
 
-gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse* redirected, gpointer data) {
+gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse* redirected, gpointer) {
   const gchar* document = webkit_web_page_get_uri(page);
   const gchar* uri = webkit_uri_request_get_uri(request);
   const gchar* asked = redirected ? webkit_uri_response_get_uri(redirected) : uri;
   if (!document || !asked || !uri || std::strcmp(document, asked) != 0) return FALSE;
-  if (!static_cast<Leaving*>(data)->holds(uri)) return FALSE;
+  if (!table_of(page)->main_frame_request(uri, redirected != nullptr)) return FALSE;
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(kLeftMessage, g_variant_new(kAddressType, uri)),
                                        nullptr, nullptr, nullptr);
   // Not cancelled outright (the engine would show an empty document in place of the page): sent
@@ -61,18 +59,26 @@ gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request, WebKitU
   return FALSE;
 }
 
+// A frame's new document: a navigation of that frame has ended at its address.
+void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+  if (webkit_frame_is_main_frame(frame)) return;
+  const gchar* uri = webkit_frame_get_uri(frame);
+  if (auto* table = table_of(page); table && uri) table->frame_document(uri);
+}
+
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
-  auto* leaving = new Leaving;
-  g_object_set_data_full(G_OBJECT(page), "voomi-leaving", leaving,
-                         [](gpointer data) { delete static_cast<Leaving*>(data); });
-  g_signal_connect(page, "user-message-received", G_CALLBACK(on_message), leaving);
-  g_signal_connect(page, "send-request", G_CALLBACK(on_send_request), leaving);
+  g_object_set_data_full(G_OBJECT(page), kTableKey, new LeavingNavigations,
+                         [](gpointer data) { delete static_cast<LeavingNavigations*>(data); });
+  g_signal_connect(page, "user-message-received", G_CALLBACK(on_message), nullptr);
+  g_signal_connect(page, "send-request", G_CALLBACK(on_send_request), nullptr);
 }
 
 }  // namespace
 
 void guard_main_frame_navigations(WebKitWebExtension* extension) {
   g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
+                   nullptr);
 }
 
 }  // namespace shell::gtk::bridge

@@ -22,7 +22,8 @@
 // and, for the main frame's navigations that leave the app (navigation_guard.cpp):
 //
 //   "voomi-leaving" (s address), to the page: a navigation to the address is about to go ahead;
-//         its main frame's request is not to be sent. Replied to (no parameters) once noted.
+//         its main frame's request is not to be sent. Replied to with (b noted): false when the
+//         page had no room to note it, and the navigation must not go ahead.
 //   "voomi-left" (s address), to the program: the main frame's request for it was not sent; the
 //         load goes to kLeftAddress instead, which nothing loads.
 //
@@ -45,6 +46,7 @@ inline constexpr const char* kReplyType = "ay";
 inline constexpr const char* kLeavingMessage = "voomi-leaving";
 inline constexpr const char* kLeftMessage = "voomi-left";
 inline constexpr const char* kAddressType = "(s)";
+inline constexpr const char* kNotedType = "(b)";
 inline constexpr const char* kLeftAddress = "voomi-left:";
 inline constexpr const char* kDialogMark = "\x1bvoomi-dialog:";
 
