@@ -5,8 +5,8 @@
 // its events, the services), window.mm (windows and their requests), web_view.mm (web views, the
 // local origin, the policies), downloads.mm, authentication.mm (the window's loads' challenges),
 // command_bridge.mm, menus.mm, tray.mm, notifications.mm, opener.mm, sign_in.mm (the
-// web-authentication sheet), window_geometry.mm. Objective-C++ with ARC; nothing here decides what
-// the program does.
+// web-authentication sheet), window_geometry.mm, stuck_page.mm (a page that stops responding).
+// Objective-C++ with ARC; nothing here decides what the program does.
 
 #import <Cocoa/Cocoa.h>
 #import <WebKit/WebKit.h>
@@ -32,6 +32,7 @@
 @class VoomiShellLocalOrigin;
 @class VoomiShellPageDialogs;
 @class VoomiShellStartupCheck;
+@class VoomiShellStuckPage;
 
 namespace shell::cocoa {
 
@@ -51,6 +52,8 @@ struct NativeWindow {
   VoomiShellStartupCheck* startup_check = nil;
   // Hidden in full screen, the window leaves full screen first.
   detail::FullScreenHide full_screen;
+  // stuck_page.mm: whether the page answers, the dialog that asks, and ending a stuck process.
+  VoomiShellStuckPage* stuck_page = nil;
 };
 
 struct NativeTray {
@@ -84,6 +87,10 @@ Result<NSMenu*> make_menu(const Menu& menu, NSString* title, VoomiShellMenuTarge
 // web_view.mm: the web view of a new window, with the local origin, the injected script, the
 // command bridge and the policies installed.
 WKWebView* make_web_view(CocoaBackend& backend, NativeWindow& window, NSRect frame);
+// web_view.mm: the page a window loads once it has ended a web content process that stopped
+// responding: `address`, or its crash page when the process keeps ending (the window's crash-loop
+// guard counts this end like any other).
+std::string page_after_stuck_end(VoomiShellWebViewDelegate* delegate, const std::string& address);
 // certificate_trust.mm: nothing when the challenge is not the trusted certificate's (its host's
 // server trust); otherwise whether the server's chain ends at that certificate, with the credential
 // that says so.
@@ -134,7 +141,7 @@ class CocoaBackend final : public detail::Backend {
   Status show(const std::string& label) override;
   Status focus(const std::string& label) override;
   Status hide(const std::string& label) override;
-  Status eval(const std::string& label, const std::string& script) override;
+  Status eval(const std::string& label, const std::string& script, const std::string& instead) override;
   Status load_url(const std::string& label, const std::string& url) override;
 
   Result<Size> inner_size(const std::string& label) override;
@@ -243,6 +250,19 @@ std::unique_ptr<WebAuthentication> make_web_authentication(CocoaBackend& backend
        completion:(void (^)(NSArray<NSURL*>* urls))completion;
 - (void)dismissAll;
 - (void)pageNavigated;
+@end
+
+// stuck_page.mm: a page whose web content process stops responding. The window's own scripts go
+// through -evaluate:, which times their answers; before one of the program's actions on the page
+// (a script, a load), -endIfStuck: ends a process known not to answer and loads `address` (empty:
+// the page's own address) in a new web view. The dialog that asks the user is a sheet of the window.
+@interface VoomiShellStuckPage : NSObject
+- (instancetype)initWithWindow:(shell::cocoa::NativeWindow*)window programName:(const std::string&)name;
+- (void)watchWindow:(NSWindow*)window;
+- (BOOL)endIfStuck:(const std::string&)address;
+- (void)evaluate:(NSString*)script;
+// The web content process ended, for whatever reason.
+- (void)processEnded;
 @end
 
 // Own menu items send -voomiMenuItemChosen: here, with their id as the item's represented object.

@@ -57,7 +57,9 @@ using shell::cocoa::std_string;
 @interface VoomiShellWebViewDelegate : NSObject <WKNavigationDelegate, WKUIDelegate>
 - (instancetype)initWithOptions:(const shell::WindowOptions&)options
                         trusting:(const std::optional<shell::TrustedCertificate>&)trusted
-                         dialogs:(VoomiShellPageDialogs*)dialogs;
+                         dialogs:(VoomiShellPageDialogs*)dialogs
+                       stuckPage:(VoomiShellStuckPage*)stuckPage;
+- (std::string)pageAfterStuckEnd:(const std::string&)address;
 @end
 
 @implementation VoomiShellWebViewDelegate {
@@ -71,14 +73,17 @@ using shell::cocoa::std_string;
   shell::detail::CrashLoopGuard _webProcessEnds;
   std::optional<shell::TrustedCertificate> _trusted;
   VoomiShellPageDialogs* _dialogs;
+  __weak VoomiShellStuckPage* _stuckPage;
 }
 
 - (instancetype)initWithOptions:(const shell::WindowOptions&)options
                         trusting:(const std::optional<shell::TrustedCertificate>&)trusted
-                         dialogs:(VoomiShellPageDialogs*)dialogs {
+                         dialogs:(VoomiShellPageDialogs*)dialogs
+                       stuckPage:(VoomiShellStuckPage*)stuckPage {
   if ((self = [super init])) {
     _trusted = trusted;
     _dialogs = dialogs;
+    _stuckPage = stuckPage;
     _onNavigation = options.on_navigation;
     _onNewWindow = options.on_new_window;
     _onUnreachable = options.on_unreachable;
@@ -215,6 +220,7 @@ using shell::cocoa::std_string;
 - (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView {
   // The page that asked is gone: its sheets go with it.
   [_dialogs dismissAll];
+  [_stuckPage processEnded];
   std::string page = _firstPage;
   switch (_webProcessEnds.on_end()) {
     case shell::detail::CrashLoopGuard::Next::Reload:
@@ -233,9 +239,32 @@ using shell::cocoa::std_string;
   if (url) [webView loadRequest:[NSURLRequest requestWithURL:url]];
 }
 
+// The window ended a process that had stopped responding (stuck_page.mm): an end like the others.
+- (std::string)pageAfterStuckEnd:(const std::string&)address {
+  [_dialogs dismissAll];
+  static constexpr const char* kHow = "stopped responding and was ended";
+  switch (_webProcessEnds.on_end()) {
+    case shell::detail::CrashLoopGuard::Next::Reload:
+      if (address.empty()) break;
+      std::fprintf(stderr, "Voomi: the web process of window %s %s; loading the page again\n", _label.c_str(), kHow);
+      return address;
+    case shell::detail::CrashLoopGuard::Next::Stop:
+      std::fputs(_webProcessEnds.stop_line(_label, kHow).c_str(), stderr);
+      return _crashPage;
+    case shell::detail::CrashLoopGuard::Next::StayStopped:
+      return _crashPage;
+  }
+  std::fprintf(stderr, "Voomi: the web process of window %s %s; loading its local page again\n", _label.c_str(), kHow);
+  return _firstPage;
+}
+
 @end
 
 namespace shell::cocoa {
+
+std::string page_after_stuck_end(VoomiShellWebViewDelegate* delegate, const std::string& address) {
+  return [delegate pageAfterStuckEnd:address];
+}
 
 WKWebView* make_web_view(CocoaBackend& backend, NativeWindow& window, NSRect frame) {
   WKWebViewConfiguration* configuration = [[WKWebViewConfiguration alloc] init];
@@ -252,9 +281,11 @@ WKWebView* make_web_view(CocoaBackend& backend, NativeWindow& window, NSRect fra
 
   WKWebView* view = [[WKWebView alloc] initWithFrame:frame configuration:configuration];
   window.dialogs = [[VoomiShellPageDialogs alloc] initWithProductName:backend.context().product_name];
+  window.stuck_page = [[VoomiShellStuckPage alloc] initWithWindow:&window programName:backend.context().product_name];
   window.view_delegate = [[VoomiShellWebViewDelegate alloc] initWithOptions:window.options
                                                                      trusting:backend.context().trusted_certificate
-                                                                      dialogs:window.dialogs];
+                                                                      dialogs:window.dialogs
+                                                                    stuckPage:window.stuck_page];
   view.navigationDelegate = window.view_delegate;
   view.UIDelegate = window.view_delegate;
   return view;

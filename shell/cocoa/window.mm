@@ -125,6 +125,7 @@ Status CocoaBackend::create_window(const WindowOptions& options) {
 
   native->view = make_web_view(*this, *native, content);
   window.contentView = native->view;
+  [native->stuck_page watchWindow:window];
   [window center];
 
   NSURL* page = [NSURL URLWithString:ns_string(detail::local_address(options.local_page))];
@@ -202,10 +203,10 @@ void CocoaBackend::full_screen_transition(const std::string& label,
   if (w) carry_out(**w, ((*w)->full_screen.*transition)());
 }
 
-Status CocoaBackend::eval(const std::string& label, const std::string& script) {
+Status CocoaBackend::eval(const std::string& label, const std::string& script, const std::string& instead) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  [(*w)->view evaluateJavaScript:ns_string(script) completionHandler:nil];
+  if (![(*w)->stuck_page endIfStuck:instead]) [(*w)->stuck_page evaluate:ns_string(script)];
   return {};
 }
 
@@ -214,7 +215,7 @@ Status CocoaBackend::load_url(const std::string& label, const std::string& url) 
   if (!w) return std::unexpected(w.error());
   NSURL* address = [NSURL URLWithString:ns_string(url)];
   if (!address) return fail("invalid address `" + url + "`");
-  [(*w)->view loadRequest:[NSURLRequest requestWithURL:address]];
+  if (![(*w)->stuck_page endIfStuck:url]) [(*w)->view loadRequest:[NSURLRequest requestWithURL:address]];
   return {};
 }
 

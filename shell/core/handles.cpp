@@ -84,8 +84,8 @@ Status Window::set_focus() const {
 Status Window::hide() const {
   return runtime_->request([label = label_](Backend& b) { return b.hide(label); });
 }
-Status Window::eval(const std::string& script) const {
-  return runtime_->request([label = label_, script](Backend& b) { return b.eval(label, script); });
+Status Window::eval(const std::string& script, const std::string& instead) const {
+  return runtime_->request([label = label_, script, instead](Backend& b) { return b.eval(label, script, instead); });
 }
 Status Window::load_url(const std::string& url) const {
   return runtime_->request([label = label_, url](Backend& b) { return b.load_url(label, url); });

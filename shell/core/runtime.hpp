@@ -53,7 +53,9 @@ class Backend {
   virtual Status show(const std::string& label) = 0;
   virtual Status focus(const std::string& label) = 0;
   virtual Status hide(const std::string& label) = 0;
-  virtual Status eval(const std::string& label, const std::string& script) = 0;
+  // While the page's web process is known not to respond: ends it and loads `instead` (empty: the
+  // page's address) in place of running the script. So does load_url, with its own address.
+  virtual Status eval(const std::string& label, const std::string& script, const std::string& instead) = 0;
   virtual Status load_url(const std::string& label, const std::string& url) = 0;
 
   virtual Result<Size> inner_size(const std::string& label);

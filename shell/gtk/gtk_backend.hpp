@@ -20,6 +20,7 @@
 #include "deep_link_store.hpp"
 #include "dialog_floods.hpp"
 #include "runtime.hpp"
+#include "stuck_page.hpp"
 
 namespace shell::gtk {
 
@@ -44,6 +45,8 @@ struct NativeWindow {
   detail::CrashLoopGuard web_process_ends;
   // Which documents' script dialogs are answered without being shown.
   detail::DialogFloodGuard dialog_floods;
+  // A page that stops responding: the dialog, and ending its web process (stuck_page.cpp).
+  std::unique_ptr<StuckPage> stuck_page;
   // The address of the main frame's load that the window turned into a download: the one
   // download that may ask the user where to save it.
   std::string offered_download;
@@ -69,7 +72,7 @@ class GtkBackend final : public detail::Backend {
   Status show(const std::string& label) override;
   Status focus(const std::string& label) override;
   Status hide(const std::string& label) override;
-  Status eval(const std::string& label, const std::string& script) override;
+  Status eval(const std::string& label, const std::string& script, const std::string& instead) override;
   Status load_url(const std::string& label, const std::string& url) override;
   Result<Size> inner_size(const std::string& label) override;
   Result<Position> outer_position(const std::string& label) override;

@@ -174,17 +174,26 @@ gboolean load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
 
 // The web process behind the window's page ended (it crashed, ran out of memory, or was killed):
 // the view would keep its last picture for good. The window starts over from its local page,
-// which hands over to the web app again; unless the process keeps ending, when it shows its crash
-// page instead of loading for ever what ends it.
+// which hands over to the web app again (or, when the window ended a process that had stopped
+// responding, from the page it was to load); unless the process keeps ending, when it shows its
+// crash page instead of loading for ever what ends it.
 void web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* window = static_cast<NativeWindow*>(data);
   const auto& options = window->options;
-  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
+  const auto after_stuck = window->stuck_page->process_ended();
+  const char* why = after_stuck                                          ? "stopped responding and was ended"
+                    : reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
                                                                          : "was ended";
   const std::string& page = options.crash_page.empty() ? options.local_page : options.crash_page;
   switch (window->web_process_ends.on_end()) {
     case detail::CrashLoopGuard::Next::Reload:
+      if (after_stuck && !after_stuck->empty()) {
+        std::fprintf(stderr, "Voomi: the web process of window %s %s; loading the page again\n",
+                     window->label.c_str(), why);
+        webkit_web_view_load_uri(view, after_stuck->c_str());
+        return;
+      }
       std::fprintf(stderr, "Voomi: the web process of window %s %s; loading the startup page again\n",
                    window->label.c_str(), why);
       webkit_web_view_load_uri(view, detail::local_address(options.local_page).c_str());
@@ -561,6 +570,7 @@ Status GtkBackend::create_window(const WindowOptions& options) {
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(), "user-content-manager", content, nullptr));
   g_object_unref(content);
   native->view = view;
+  native->stuck_page = std::make_unique<StuckPage>(view, native->window, product_name());
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), native.get());
   g_signal_connect(view, "create", G_CALLBACK(create_web_view), native.get());
   g_signal_connect(view, "user-message-received", G_CALLBACK(user_message), native.get());

@@ -42,18 +42,17 @@ Status GtkBackend::hide(const std::string& label) {
   return {};
 }
 
-Status GtkBackend::eval(const std::string& label, const std::string& script) {
+Status GtkBackend::eval(const std::string& label, const std::string& script, const std::string& instead) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  webkit_web_view_evaluate_javascript((*w)->view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+  if (!(*w)->stuck_page->end_if_stuck(instead)) (*w)->stuck_page->evaluate(script);
   return {};
 }
 
 Status GtkBackend::load_url(const std::string& label, const std::string& url) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  webkit_web_view_load_uri((*w)->view, url.c_str());
+  if (!(*w)->stuck_page->end_if_stuck(url)) webkit_web_view_load_uri((*w)->view, url.c_str());
   return {};
 }
 

@@ -139,11 +139,12 @@ class TestingBackend final : public detail::Backend {
       w.focused = false;
     });
   }
-  Status eval(const std::string& label, const std::string& script) override {
+  Status eval(const std::string& label, const std::string& script, const std::string& instead) override {
     g_recorder.log.push_back("window.eval " + label);
     auto it = g_recorder.windows.find(label);
     if (it == g_recorder.windows.end()) return fail("window not found");
     it->second.scripts.push_back(script);
+    it->second.instead.push_back(instead);
     return {};
   }
   Status load_url(const std::string& label, const std::string& url) override {

@@ -36,7 +36,8 @@ void navigate(shell::AppHandle app, const std::string& route) {
   if (!window) return;
   const auto& config = app::config();
   if (!config) return;
-  (void)window->eval(navigation_script(route, config->app_url));
+  // A page that no longer runs scripts is loaded afresh at the route.
+  (void)window->eval(navigation_script(route, config->app_url), config->app_url + route);
 }
 
 void reload_page(shell::AppHandle app) {

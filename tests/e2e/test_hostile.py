@@ -357,6 +357,76 @@ class Hostile(ProgramTest):
         self.sentinel()
         self.assertEqual(self.log().count(stopped), 1)
 
+    def test_a_page_that_stops_responding_is_ended_and_loaded_again(self):
+        """A frame of another site, or the page itself, runs a script that never returns. Once the
+        program has waited a few seconds for the page, it asks in a dialog of its own ("Wait",
+        "Reload"); from then on a link or Reload ends the stuck web process and loads the page in
+        a new one. These ends count like crashes: two more within the crash-loop guard's window
+        make the window stop reloading."""
+        self.start_program()
+        handlers.register_program(self.session, OPTIONS.binary)
+        window = self.session.wait_for_window("Voomi", pid=self.program.pid)
+        ended = "Voomi: the web process of window main stopped responding and was ended; loading the page again"
+        title = "Voomi isn't responding"
+
+        def stuck_dialog():
+            dialog = self.session.wait_for_window(title, pid=self.program.pid, timeout=60)
+            shown = self.texts_shown()
+            for text in (title, "Wait", "Reload"):
+                self.assertIn(text, shown)
+            return dialog
+
+        def closed(dialog):
+            wait_until(lambda: dialog not in self.session.x11.client_windows(), 30, "the dialog closed")
+
+        def page_loaded(href, reports):
+            self.service.wait_for_report(lambda r: r.get("kind") == "page" and r.get("href") == href,
+                                         timeout=60, after=reports)
+            self.page.close()
+            self.page = None
+            self.connect(href)
+
+        with self.subTest("a frame of another site; Ctrl+R, Wait, then a link"):
+            reports = self.service.report_mark()
+            self.add_frame(self.service.second_url("/hostile/spinner?tag=frame"))
+            self.report("spinning", "frame", reports)
+            self.session.activate(window)
+            self.session.key("ctrl+r", window=window)  # waits behind the frame's script
+            dialog = stuck_dialog()
+            self.session.key("Escape", window=dialog)  # as "Wait"
+            closed(dialog)
+            reports = self.service.report_mark()
+            done = self.session.run("gio", "open", "voomi://week", timeout=60)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            page_loaded(OPTIONS.app_url + "/week", reports)
+            self.assertEqual(self.log().count(ended), 1)
+
+        with self.subTest("the page itself; a link, then the dialog's Reload"):
+            self.page.evaluate("""fetch('/report', {method: 'POST', body: JSON.stringify({kind: 'spinning',
+                tag: 'page'})}).then(function () { setTimeout(function () { for (;;) {} }, 0); }), true""")
+            self.service.wait_for_report(lambda r: r.get("kind") == "spinning" and r.get("tag") == "page",
+                                         timeout=30)
+            done = self.session.run("gio", "open", "voomi://month", timeout=60)  # waits behind the page
+            self.assertEqual(done.returncode, 0, done.stderr)
+            dialog = stuck_dialog()
+            reports = self.service.report_mark()
+            self.session.key("alt+r", window=dialog)
+            closed(dialog)
+            page_loaded(OPTIONS.app_url + "/month", reports)  # the page the window was showing by then
+            self.assertEqual(self.log().count(ended), 2)
+
+        with self.subTest("the ends count like crashes"):
+            stopped = "times within 30 seconds; showing a notice instead of loading the page again"
+            for _ in range(2):  # one more end is enough when the first end is still within the window
+                if stopped in self.log():
+                    break
+                reports = self.service.report_mark()
+                for pid in self.web_processes():
+                    os.kill(pid, signal.SIGKILL)
+                wait_until(lambda: stopped in self.log() or self.service.reports(after=reports), 60,
+                           "the window to load again or to stop")
+            self.assertIn(stopped, self.log(), "two kills after two ends by the program stop the reloading")
+
     def test_frames_ask_for_no_password_save_no_file_and_print_nothing(self):
         """A frame of another origin, or a page of another site over plain http, cannot put up a
         password dialog; no download is saved without the user choosing where (a frame's never

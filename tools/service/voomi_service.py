@@ -405,6 +405,12 @@ HOSTILE_PAGES = {
         if (then) { setTimeout(function () { location.href = then; }, 200); }
       }, 250);
     </script>""",
+    # Reports "spinning", then runs a script that never returns: its web process stops responding.
+    "spinner": """<script>
+      hostileReport('spinning', {tag: hostileParam('tag', '')}).then(function () {
+        setTimeout(function () { for (;;) {} }, 0);
+      });
+    </script>""",
     # Asks to print, without a click, and reports "printed" once print() has returned.
     "printer": """<script>
       window.print();

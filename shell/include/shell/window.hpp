@@ -101,8 +101,10 @@ class Window {
   Status show() const;
   Status set_focus() const;
   Status hide() const;
-  // Hands a script to the web view; its result is not awaited.
-  Status eval(const std::string& script) const;
+  // Hands a script to the web view; its result is not awaited. While the page's web process is
+  // known not to respond (the script would wait behind it for good), the process is ended
+  // instead and `instead` loaded in a new one (empty: the page's own address again).
+  Status eval(const std::string& script, const std::string& instead = {}) const;
   // Loads an absolute address in the web view (a full page load).
   Status load_url(const std::string& url) const;
 

@@ -59,6 +59,8 @@ TEST_F(Navigation, ShowsTheWindowThenHandsTheScriptOver) {
   EXPECT_TRUE(main_window().visible);
   EXPECT_FALSE(main_window().minimized);
   EXPECT_EQ(main_window().scripts, std::vector<std::string>{navigation_script("/week", app_url())});
+  // A page that no longer runs scripts is ended and loaded afresh at the route.
+  EXPECT_EQ(main_window().instead, std::vector<std::string>{app_url() + "/week"});
 }
 
 TEST_F(Navigation, EveryWindowRequestIsMadeEvenWhenTheOthersFail) {
@@ -73,6 +75,7 @@ TEST_F(Navigation, ReloadLeavesAHiddenWindowHidden) {
   reload_page(handle());
   EXPECT_EQ(log(), Log{"window.eval main"});
   EXPECT_EQ(main_window().scripts, std::vector<std::string>{"location.reload()"});
+  EXPECT_EQ(main_window().instead, std::vector<std::string>{""}) << "a stuck page: its own address again";
   EXPECT_FALSE(main_window().visible);
 }
 

@@ -23,6 +23,7 @@ struct WindowRecord {
   bool focused = false;
   std::string url;                   // the last address loaded
   std::vector<std::string> scripts;  // scripts handed to eval, in order
+  std::vector<std::string> instead;  // for each, what a stuck page loads in its place
   // Geometry, in physical pixels: the inner size starts as the options' inner size.
   Size size;
   Position position{340, 130};
