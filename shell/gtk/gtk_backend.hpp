@@ -19,6 +19,7 @@
 #include "crash_loop_guard.hpp"
 #include "deep_link_store.hpp"
 #include "dialog_floods.hpp"
+#include "network_process.hpp"
 #include "runtime.hpp"
 #include "stuck_page.hpp"
 
@@ -138,6 +139,7 @@ class GtkBackend final : public detail::Backend {
   detail::Runtime* runtime_ = nullptr;
   GtkApplication* app_ = nullptr;
   WebKitWebContext* context_ = nullptr;
+  std::unique_ptr<NetworkProcessWatch> network_process_;  // of context_
   std::string dialog_token_;
   std::unique_ptr<MenuBar> menu_bar_;
   std::unique_ptr<DesktopAppearance> appearance_;  // from start-up on; none without a session bus

@@ -452,15 +452,11 @@ WebKitWebContext* GtkBackend::web_context() {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kLocalScheme).c_str());
 
-  if (ctx.trusted_certificate) {
-    GError* error = nullptr;
-    GTlsCertificate* certificate = g_tls_certificate_new_from_pem(ctx.trusted_certificate->pem.c_str(), -1, &error);
-    if (certificate) {
-      webkit_web_context_allow_tls_certificate_for_host(context_, certificate, ctx.trusted_certificate->host.c_str());
-      g_object_unref(certificate);
-    }
-    g_clear_error(&error);
-  }
+  // The network process that the trust is told to can end: the watch tells its successor again.
+  network_process_ = std::make_unique<NetworkProcessWatch>(context_, ctx.trusted_certificate, [this] {
+    for (auto& w : windows_) webkit_web_view_reload(w->view);
+  });
+  network_process_->trust();
   return context_;
 }
 
@@ -571,6 +567,7 @@ Status GtkBackend::create_window(const WindowOptions& options) {
   g_object_unref(content);
   native->view = view;
   native->stuck_page = std::make_unique<StuckPage>(view, native->window, product_name());
+  network_process_->watch(view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), native.get());
   g_signal_connect(view, "create", G_CALLBACK(create_web_view), native.get());
   g_signal_connect(view, "user-message-received", G_CALLBACK(user_message), native.get());

@@ -113,8 +113,8 @@ class Hostile(ProgramTest):
         return self.service.wait_for_report(lambda r: r.get("kind") == kind and r.get("tag") == tag,
                                             timeout=30, after=mark)
 
-    def web_processes(self):
-        """The program's WebKit web processes."""
+    def web_processes(self, kind=b"WebKitWebProcess"):
+        """The program's WebKit web processes (or those of another `kind`)."""
         table = _proc_table()
         out = []
         for pid in table:
@@ -125,7 +125,7 @@ class Hostile(ProgramTest):
                 continue
             try:
                 with open("/proc/%d/cmdline" % pid, "rb") as f:
-                    if b"WebKitWebProcess" in f.read().split(b"\0")[0]:
+                    if kind in f.read().split(b"\0")[0]:
                         out.append(pid)
             except OSError:
                 pass
@@ -426,6 +426,37 @@ class Hostile(ProgramTest):
                 wait_until(lambda: stopped in self.log() or self.service.reports(after=reports), 60,
                            "the window to load again or to stop")
             self.assertIn(stopped, self.log(), "two kills after two ends by the program stop the reloading")
+
+    def test_the_window_recovers_when_its_network_process_ends(self):
+        """WebKit's network process, killed: the program notices, and loads the page again by
+        itself; after that, Ctrl+R and a link load the page as before (the new network process
+        trusts the local service's certificate as the first did)."""
+        self.start_program()
+        handlers.register_program(self.session, OPTIONS.binary)
+        window = self.session.wait_for_window("Voomi", pid=self.program.pid)
+
+        def page_loaded(href, reports):
+            self.service.wait_for_report(lambda r: r.get("kind") == "page" and r.get("href") == href,
+                                         timeout=60, after=reports)
+
+        reports = self.service.report_mark()
+        network = self.web_processes(b"WebKitNetworkProcess")
+        self.assertTrue(network, "the program has a network process")
+        for pid in network:
+            os.kill(pid, signal.SIGKILL)
+        page_loaded(OPTIONS.app_url, reports)
+        wait_until(lambda: "Voomi: WebKit's network process ended; loading the pages again" in self.log(), 30,
+                   "the log line")
+        with self.subTest("Ctrl+R"):
+            reports = self.service.report_mark()
+            self.session.activate(window)
+            self.session.key("ctrl+r", window=window)
+            page_loaded(OPTIONS.app_url, reports)
+        with self.subTest("a link"):
+            reports = self.service.report_mark()
+            done = self.session.run("gio", "open", "voomi://week", timeout=60)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            page_loaded(OPTIONS.app_url + "/week", reports)
 
     def test_frames_ask_for_no_password_save_no_file_and_print_nothing(self):
         """A frame of another origin, or a page of another site over plain http, cannot put up a
