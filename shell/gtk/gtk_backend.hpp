@@ -4,7 +4,9 @@
 // its own file: application.cpp (loop, instance, links), web_view.cpp (windows, web views, bridge,
 // policies), window_ops.cpp (window requests and queries), predefined_items.cpp (standard menu
 // items), menu_bar.cpp, tray.cpp (the tray icon on the session bus), services.cpp,
-// notifications.cpp, desktop_settings.cpp (dark style, spelling languages), context_menu.cpp.
+// notifications.cpp, desktop_settings.cpp (dark style, spelling languages), context_menu.cpp,
+// stuck_page.cpp (a page that stops responding), network_process.cpp (WebKit's network process
+// ending).
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
