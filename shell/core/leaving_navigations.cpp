@@ -27,15 +27,13 @@ bool LeavingNavigations::note(std::string_view address) {
   return true;
 }
 
-bool LeavingNavigations::main_frame_request(std::string_view address, bool redirected) {
-  const bool leaves = erase_one(address);
-  if (!redirected) {
-    request_before_ = std::exchange(latest_request_, noted_);
-    std::erase_if(entries_, [&](const Entry& e) { return e.order <= request_before_; });
-  }
-  return leaves;
-}
+bool LeavingNavigations::main_frame_request(std::string_view address) { return erase_one(address); }
 
 void LeavingNavigations::frame_document(std::string_view address) { (void)erase_one(address); }
+
+void LeavingNavigations::main_frame_document() {
+  const std::uint64_t before = std::exchange(noted_at_document_, noted_);
+  std::erase_if(entries_, [&](const Entry& e) { return e.order <= before; });
+}
 
 }  // namespace shell::detail

@@ -7,11 +7,12 @@
 // frame's, but only once it is about to be sent.
 //
 // An entry is kept until its navigation can no longer be the main frame's: the main frame has
-// asked for it, a frame's document has come from it, or the main frame has since sent the
-// requests of two navigations of its own (a navigation of the main frame cancels the one before
-// it; one that began just before the first of those requests is cancelled by, or is, the
-// second). Nothing the page does pushes out an entry that may still be needed: when the table is
-// full of those, the next navigation is refused instead.
+// asked for it, a frame's document has come from it, or the main frame has since shown two new
+// documents of its own (a navigation of the main frame cancels those it began before; only one
+// that began before it can still show its document meanwhile). Nothing the page does pushes out
+// an entry that may still be needed: when the table is full of those, the next navigation is
+// refused instead. (What a page can send or fake, requests for any address among them, settles
+// nothing: a frame's document comes from a navigation the program was asked about.)
 //
 // Addresses are kept as hashes: a page cannot grow the table by the length of its addresses. Two
 // addresses of one hash only ever stop a request that would have gone (the program hands an
@@ -34,13 +35,15 @@ class LeavingNavigations {
   // navigation must not go ahead, since its request could not be stopped.
   bool note(std::string_view address);
 
-  // The main frame is about to send its request for its document, `address` (`redirected`: the
-  // one that follows a redirect of its load). True when it leaves: the request is not to be sent.
-  bool main_frame_request(std::string_view address, bool redirected);
+  // The main frame is about to send its request for its document, `address` (also the one that
+  // follows a redirect of its load). True when it leaves: the request is not to be sent.
+  bool main_frame_request(std::string_view address);
 
   // A document of a frame other than the main frame came from `address`: one navigation to it
   // has ended there.
   void frame_document(std::string_view address);
+  // The main frame shows a new document.
+  void main_frame_document();
 
   std::size_t size() const { return entries_.size(); }
 
@@ -56,9 +59,7 @@ class LeavingNavigations {
   std::size_t capacity_;
   std::vector<Entry> entries_;
   std::uint64_t noted_ = 0;
-  // The note counter at the main frame's two latest navigation requests (redirects not counted).
-  std::uint64_t latest_request_ = 0;
-  std::uint64_t request_before_ = 0;
+  std::uint64_t noted_at_document_ = 0;  // the count at the main frame's latest new document
 };
 
 }  // namespace shell::detail

@@ -50,7 +50,7 @@ gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request, WebKitU
   const gchar* uri = webkit_uri_request_get_uri(request);
   const gchar* asked = redirected ? webkit_uri_response_get_uri(redirected) : uri;
   if (!document || !asked || !uri || std::strcmp(document, asked) != 0) return FALSE;
-  if (!table_of(page)->main_frame_request(uri, redirected != nullptr)) return FALSE;
+  if (!table_of(page)->main_frame_request(uri)) return FALSE;
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(kLeftMessage, g_variant_new(kAddressType, uri)),
                                        nullptr, nullptr, nullptr);
   // Not cancelled outright (the engine would show an empty document in place of the page): sent
@@ -61,9 +61,13 @@ gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request, WebKitU
 
 // A frame's new document: a navigation of that frame has ended at its address.
 void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
-  if (webkit_frame_is_main_frame(frame)) return;
-  const gchar* uri = webkit_frame_get_uri(frame);
-  if (auto* table = table_of(page); table && uri) table->frame_document(uri);
+  auto* table = table_of(page);
+  if (!table) return;
+  if (webkit_frame_is_main_frame(frame)) {
+    table->main_frame_document();
+    return;
+  }
+  if (const gchar* uri = webkit_frame_get_uri(frame)) table->frame_document(uri);
 }
 
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {

@@ -20,8 +20,8 @@ TEST(LeavingNavigations, TheMainFramesRequestIsStoppedWhateverFramesNoteAfterIt)
   LeavingNavigations table;
   ASSERT_TRUE(table.note(kAway));
   for (int i = 0; i < 200; ++i) ASSERT_TRUE(table.note(frame_address(i)));
-  EXPECT_TRUE(table.main_frame_request(kAway, false));
-  EXPECT_FALSE(table.main_frame_request(kApp, false)) << "an address never noted stays";
+  EXPECT_TRUE(table.main_frame_request(kAway));
+  EXPECT_FALSE(table.main_frame_request(kApp)) << "an address never noted stays";
 }
 
 TEST(LeavingNavigations, AFullTableRefusesRatherThanForget) {
@@ -33,7 +33,7 @@ TEST(LeavingNavigations, AFullTableRefusesRatherThanForget) {
   // A frame's document from one of them settles its navigation and makes room.
   table.frame_document(frame_address(1));
   EXPECT_TRUE(table.note(frame_address(3)));
-  EXPECT_TRUE(table.main_frame_request(kAway, false));
+  EXPECT_TRUE(table.main_frame_request(kAway));
 }
 
 TEST(LeavingNavigations, EachNavigationSettlesOnce) {
@@ -45,42 +45,34 @@ TEST(LeavingNavigations, EachNavigationSettlesOnce) {
   table.frame_document(kAway);
   ASSERT_TRUE(table.note(kAway));  // the frame reloads: a navigation of its own
   table.frame_document(kAway);
-  EXPECT_TRUE(table.main_frame_request(kAway, false));
+  EXPECT_TRUE(table.main_frame_request(kAway));
   EXPECT_EQ(table.size(), 0u);
-  EXPECT_FALSE(table.main_frame_request(kAway, false)) << "settled: a later request needs a navigation of its own";
+  EXPECT_FALSE(table.main_frame_request(kAway)) << "settled: a later request needs a navigation of its own";
 }
 
-TEST(LeavingNavigations, ARedirectOfTheMainFramesLoadIsJudgedAsItsOwnAddress) {
-  LeavingNavigations table;
-  EXPECT_FALSE(table.main_frame_request(kApp, false));
-  ASSERT_TRUE(table.note(kAway));  // the redirect's target, decided before it is followed
-  EXPECT_TRUE(table.main_frame_request(kAway, true));
-}
-
-TEST(LeavingNavigations, EntriesGoOnceTwoLaterNavigationsOfTheMainFrameHaveBeenSent) {
+TEST(LeavingNavigations, EntriesGoOnceTheMainFrameHasShownTwoNewDocuments) {
   LeavingNavigations table(2);
   ASSERT_TRUE(table.note(frame_address(0)));  // a frame's, never the main frame's
-  EXPECT_FALSE(table.main_frame_request(kApp, false));
-  // One request of the main frame's since: the entry may belong to a navigation that began just
-  // before it and cancels it once it goes ahead.
+  // Requests for the page's own address, which any page can send, settle nothing.
+  for (int i = 0; i < 10; ++i) EXPECT_FALSE(table.main_frame_request(kApp));
+  // One new document since: the entry may be a navigation that began before that document's and
+  // goes ahead after it.
+  table.main_frame_document();
   ASSERT_TRUE(table.note(frame_address(1)));
   EXPECT_FALSE(table.note(frame_address(2)));
-  // Redirects are the same navigation: they count for nothing here.
-  EXPECT_FALSE(table.main_frame_request(kApp + "/redirected", true));
-  EXPECT_FALSE(table.note(frame_address(2)));
-  // A second request: only what was noted before the first one goes.
-  EXPECT_FALSE(table.main_frame_request(kApp, false));
+  // A second one: what was noted before the first goes.
+  table.main_frame_document();
   EXPECT_EQ(table.size(), 1u);
   EXPECT_TRUE(table.note(frame_address(2)));
-  EXPECT_TRUE(table.main_frame_request(frame_address(1), false)) << "noted after the first request: kept";
+  EXPECT_TRUE(table.main_frame_request(frame_address(1))) << "noted after the first document: kept";
 }
 
 TEST(LeavingNavigations, LongAddressesCostTheTableNoMore) {
   LeavingNavigations table(2);
   const std::string long_address = "https://elsewhere.example/?" + std::string(2 << 20, 'q');
   ASSERT_TRUE(table.note(long_address));
-  EXPECT_FALSE(table.main_frame_request(long_address.substr(0, long_address.size() - 1), false));
-  EXPECT_TRUE(table.main_frame_request(long_address, false));
+  EXPECT_FALSE(table.main_frame_request(long_address.substr(0, long_address.size() - 1)));
+  EXPECT_TRUE(table.main_frame_request(long_address));
 }
 
 }  // namespace
