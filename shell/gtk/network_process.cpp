@@ -147,6 +147,8 @@ bool NetworkProcessWatch::retry_trusted(WebKitWebView* view, const gchar* uri, G
   if (parsed) g_uri_unref(parsed);
   if (!own_host || g_object_get_data(G_OBJECT(view), kRetriedKey)) return false;
   g_object_set_data(G_OBJECT(view), kRetriedKey, GINT_TO_POINTER(1));
+  std::fprintf(stderr, "Voomi: a load of %s was refused for the certificate the program trusts; loading it again\n",
+               host_.c_str());
   trust();
   webkit_web_view_load_uri(view, uri);
   return true;
