@@ -231,46 +231,87 @@ void percent_decode(std::string_view input, std::string& out) {
   }
 }
 
-// The domain parser: an ASCII domain is only lower-cased (browsers accept malformed xn-- labels
-// there), anything else goes through UTS #46.
-// Writes an ASCII domain lower-cased to `to`, sixteen bytes at a time; whether it holds a byte
-// that is forbidden in a domain.
-bool lower_ascii_domain(std::string_view domain, char* to) {
+// The bytes of a domain as lower_ascii_domain sees them: lower-cased, and whether each is
+// forbidden in a domain or not ASCII.
+namespace domain_bytes {
+enum Found : unsigned { kForbidden = 1, kNonAscii = 2 };
+struct Tables {
+  std::array<char, 256> lower{};
+  std::array<std::uint8_t, 256> found{};
+};
+constexpr Tables build() {
+  Tables t;
+  for (unsigned i = 0; i < 256; ++i) {
+    const auto c = static_cast<unsigned char>(i);
+    t.lower[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    if (c >= 0x80) {
+      t.found[i] = kNonAscii;
+    } else if (c <= 0x20 || c == 0x7F || c == '%' || is_forbidden_host_code_point(c)) {
+      t.found[i] = kForbidden;
+    }
+  }
+  return t;
+}
+inline constexpr Tables tables = build();
+
+inline BlockMask forbidden(Block block) {
+  return (block <= 0x20) | (block == 0x7F) | (block == '#') | (block == '%') | (block == '/') | (block == ':') |
+         (block == '<') | (block == '>') | (block == '?') | (block == '@') | (block == '[') | (block == '\\') |
+         (block == ']') | (block == '^') | (block == '|');
+}
+}  // namespace domain_bytes
+
+// Writes an ASCII domain lower-cased to `to`; what it found (domain_bytes::Found): a byte that is
+// forbidden in a domain, a byte that is not ASCII (whose output is then of no use). A long domain
+// goes sixteen bytes at a time, its last bytes as a block that overlaps the one before (those
+// bytes are written twice, the same both times); a short one byte by byte.
+unsigned lower_ascii_domain(std::string_view domain, char* to) {
+  const std::size_t n = domain.size();
+  const char* const from = domain.data();
+  if (n < 16) {
+    unsigned found = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto c = static_cast<unsigned char>(from[i]);
+      found |= domain_bytes::tables.found[c];
+      to[i] = domain_bytes::tables.lower[c];
+    }
+    return found;
+  }
   BlockMask forbidden{};
-  auto lower = [&](Block block, char* at, std::size_t length) {
+  BlockMask non_ascii{};
+  auto lower = [&](std::size_t at) {
+    const Block block = load_block(from + at);
     const BlockMask upper = (block >= 'A') & (block <= 'Z');
     const Block lowered = block | (std::bit_cast<Block>(upper) & 0x20);
-    std::memcpy(at, &lowered, length);
-    forbidden |= (block <= 0x20) | (block == 0x7F) | (block == '#') | (block == '%') | (block == '/') |
-                 (block == ':') | (block == '<') | (block == '>') | (block == '?') | (block == '@') |
-                 (block == '[') | (block == '\\') | (block == ']') | (block == '^') | (block == '|');
+    std::memcpy(to + at, &lowered, 16);
+    forbidden |= domain_bytes::forbidden(block);
+    non_ascii |= block >= 0x80;
   };
-  std::size_t i = 0;
-  for (; i + 16 <= domain.size(); i += 16) lower(load_block(domain.data() + i), to + i, 16);
-  if (i < domain.size()) lower(load_partial_block(domain.data() + i, domain.size() - i, 'a'), to + i, domain.size() - i);
-  return first_selected(forbidden) != 16;
+  for (std::size_t i = 0; i + 16 <= n; i += 16) lower(i);
+  if (n % 16 != 0) lower(n - 16);
+  return (first_selected(forbidden) != 16 ? domain_bytes::kForbidden : 0u) |
+         (first_selected(non_ascii) != 16 ? domain_bytes::kNonAscii : 0u);
 }
 
+// The domain parser: an ASCII domain is only lower-cased (browsers accept malformed xn-- labels
+// there), anything else goes through UTS #46.
 std::optional<ErrorKind> parse_domain(std::string_view domain, std::string& out) {
   const std::size_t start = out.size();
-  if (is_ascii(domain)) {
-    // Lower-cased and checked in one pass.
-    out.resize(start + domain.size());
-    const bool forbidden = lower_ascii_domain(domain, out.data() + start);
-    if (domain.empty()) return ErrorKind::EmptyHost;
-    if (forbidden) {
-      out.resize(start);
-      return ErrorKind::InvalidDomainCharacter;
-    }
-    return std::nullopt;
-  }
+  if (domain.empty()) return ErrorKind::EmptyHost;
+  unsigned found = 0;
+  append_written(out, domain.size(), [&](char* to) {
+    found = lower_ascii_domain(domain, to);
+    return found == 0 ? to + domain.size() : to;
+  });
+  if (found == 0) return std::nullopt;
+  if ((found & domain_bytes::kNonAscii) == 0) return ErrorKind::InvalidDomainCharacter;
   if (auto error = idna_to_ascii(domain, out)) {
     out.resize(start);
     return error;
   }
   const std::string_view result = std::string_view(out).substr(start);
   if (result.empty()) return ErrorKind::EmptyHost;
-  if (lower_ascii_domain(result, out.data() + start)) {  // (in place: it is lower case already)
+  if (lower_ascii_domain(result, out.data() + start) != 0) {  // (in place: it is lower case already)
     out.resize(start);
     return ErrorKind::InvalidDomainCharacter;
   }
@@ -298,16 +339,20 @@ Result<HostKind> parse_host(std::string_view input, bool opaque, std::string& ou
   }
   if (input.empty()) return Failure(ErrorKind::EmptyHost);
 
-  std::string_view domain = input;
   const std::size_t start = out.size();
   // Most hosts are ASCII without percent-encoding: as such they are a domain as they are. ('%' is
   // forbidden in a domain, so the check finds it.)
-  const bool plain = is_ascii(input) && !parse_domain(input, out);
-  if (!plain && input.find('%') != std::string_view::npos) {
-    percent_decode(input, decoded);
-    domain = decoded;
-  }
-  if (!plain) {
+  unsigned found = 0;
+  append_written(out, input.size(), [&](char* to) {
+    found = lower_ascii_domain(input, to);
+    return found == 0 ? to + input.size() : to;
+  });
+  if (found != 0) {
+    std::string_view domain = input;
+    if ((found & domain_bytes::kForbidden) != 0 && input.find('%') != std::string_view::npos) {
+      percent_decode(input, decoded);
+      domain = decoded;
+    }
     if (auto error = parse_domain(domain, out)) return Failure(*error);
   }
   const std::string_view ascii = std::string_view(out).substr(start);

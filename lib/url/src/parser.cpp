@@ -26,7 +26,10 @@ constexpr std::size_t kept_capacity = 16 * 1024;
 // parse allocates little beyond its result.
 struct Parts {
   std::string input;  // the input without tabs and newlines, when it had any
-  std::string scheme;
+  // The scheme, lower-cased: a view into the input when it is written in lower case (as nearly
+  // every scheme is), into the base's href, or into scheme_lowered.
+  std::string_view scheme;
+  std::string scheme_lowered;
   std::string username;
   std::string password;
   std::string host;
@@ -42,23 +45,36 @@ struct Parts {
   std::uint32_t port = no_port;
   std::optional<std::uint16_t> default_port;
   bool special = false;
+  bool file = false;
   bool opaque_path = false;
   bool has_query = false;
   bool has_fragment = false;
 
-  void reset() {
-    for (std::string* part : {&input, &scheme, &username, &password, &host, &path, &query, &fragment}) {
-      // Keep the buffers of ordinary addresses; give back what an unusually long one took.
-      if (part->capacity() > kept_capacity) {
-        std::string().swap(*part);
-      } else {
-        part->clear();
-      }
+  // Keeps the buffers of ordinary addresses; gives back what an unusually long one took.
+  static void empty(std::string& part) {
+    if (part.capacity() > kept_capacity) {
+      std::string().swap(part);
+    } else {
+      part.clear();
     }
+  }
+
+  void reset() {
+    // (Written out part by part: this runs once per parse.)
+    empty(input);
+    empty(scheme_lowered);
+    empty(username);
+    empty(password);
+    empty(host);
+    empty(path);
+    empty(query);
+    empty(fragment);
+    scheme = {};
     host_kind = HostKind::Null;
     port = no_port;
     default_port.reset();
     special = false;
+    file = false;
     opaque_path = false;
     has_query = false;
     has_fragment = false;
@@ -66,12 +82,15 @@ struct Parts {
     fragment_input = {};
   }
 
-  void classify_scheme() {
+  // Sets the scheme (lower case already) and what follows from it.
+  void set_scheme(std::string_view lowered) {
+    scheme = lowered;
     default_port = url::default_port(scheme);
-    special = default_port.has_value() || scheme == "file";
+    file = !default_port && scheme == "file";
+    special = default_port.has_value() || file;
   }
 
-  bool is_file() const { return scheme == "file"; }
+  bool is_file() const { return file; }
 
   // Looks back over the last segment only, so that a run of ".." stays linear.
   bool path_has_one_segment() const { return !path.empty() && path.rfind('/') == 0; }
@@ -157,14 +176,23 @@ bool plain_ascii_block(const char* bytes) {
 }
 
 // Whether the input can be parsed as it is: well-formed UTF-8 without tabs or newlines. Every
-// input passes through here, so plain ASCII goes sixteen or eight bytes at a time.
+// input passes through here, so plain ASCII goes sixteen or eight bytes at a time, and the last
+// few bytes as a block that overlaps the one before.
 bool is_clean(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    if (i + 16 <= s.size() && plain_ascii_block(s.data() + i)) {
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  if (n >= 16) {
+    while (i + 16 <= n && plain_ascii_block(s.data() + i)) i += 16;
+    if (i + 16 > n && plain_ascii_block(s.data() + n - 16)) return true;
+  } else if (n >= 8) {
+    if (plain_ascii_word(s.data()) && plain_ascii_word(s.data() + n - 8)) return true;
+  }
+  while (i < n) {
+    if (i + 16 <= n && plain_ascii_block(s.data() + i)) {
       i += 16;
       continue;
     }
-    if (i + 8 <= s.size() && plain_ascii_word(s.data() + i)) {
+    if (i + 8 <= n && plain_ascii_word(s.data() + i)) {
       i += 8;
       continue;
     }
@@ -253,6 +281,25 @@ enum class State : std::uint8_t {
 };
 
 }  // namespace
+
+// The bytes of a scheme after its first: lower-case ASCII letters, digits, '+', '-' and '.', and
+// upper-case letters, which are lowered.
+namespace scheme_bytes {
+enum Kind : std::uint8_t { kOther = 0, kLower = 1, kUpper = 2 };
+constexpr std::array<std::uint8_t, 256> build() {
+  std::array<std::uint8_t, 256> table{};
+  for (unsigned i = 0; i < 256; ++i) {
+    const int c = static_cast<int>(i);
+    if (c >= 'A' && c <= 'Z') {
+      table[i] = kUpper;
+    } else if (is_alnum(c) || c == '+' || c == '-' || c == '.') {
+      table[i] = kLower;
+    }
+  }
+  return table;
+}
+inline constexpr std::array<std::uint8_t, 256> table = build();
+}  // namespace scheme_bytes
 
 // What each byte does in a path segment: copied, percent-encoded, or the segment's end ('/', '?',
 // '#', and '\\' in special URLs).
@@ -404,14 +451,24 @@ void Machine::scheme_start() {
 
 void Machine::scheme() {
   std::size_t q = p_;
-  while (q < n_ && (is_alnum(s_[q]) || s_[q] == '+' || s_[q] == '-' || s_[q] == '.')) ++q;
+  unsigned seen = 0;
+  for (; q < n_; ++q) {
+    const unsigned kind = scheme_bytes::table[static_cast<unsigned char>(s_[q])];
+    if (kind == scheme_bytes::kOther) break;
+    seen |= kind;
+  }
+  const bool has_upper = (seen & scheme_bytes::kUpper) != 0;
   if (at(q) != ':') {
     go(State::NoScheme, 0);  // not a scheme after all: start again without one
     return;
   }
-  u_.scheme.assign(s_.substr(0, q));
-  for (char& ch : u_.scheme) ch = to_lower(ch);
-  u_.classify_scheme();
+  if (has_upper) {
+    u_.scheme_lowered.assign(s_.substr(0, q));
+    for (char& ch : u_.scheme_lowered) ch = to_lower(ch);
+    u_.set_scheme(u_.scheme_lowered);
+  } else {
+    u_.set_scheme(s_.substr(0, q));
+  }
   p_ = q + 1;
   if (u_.is_file()) {
     go(State::File, p_);
@@ -432,8 +489,7 @@ void Machine::no_scheme() {
   if (base_->has_opaque_path()) {
     // Against an opaque base only a fragment resolves: mailto:x?y plus "#z".
     if (c() != '#') return fail(ErrorKind::RelativeUrlWithCannotBeABaseBase);
-    u_.scheme.assign(base_->scheme());
-    u_.classify_scheme();
+    u_.set_scheme(base_->scheme());
     u_.path.assign(base_->pathname_view());
     u_.opaque_path = true;
     copy_base_query();
@@ -462,8 +518,7 @@ void Machine::path_or_authority() {
 }
 
 void Machine::relative() {
-  u_.scheme.assign(base_->scheme());
-  u_.classify_scheme();
+  u_.set_scheme(base_->scheme());
   if (is_slash(c())) return go(State::RelativeSlash, p_ + 1);
   copy_base_authority();
   u_.path.assign(base_->pathname_view());
@@ -564,8 +619,7 @@ void Machine::port() {
 }
 
 void Machine::file() {
-  u_.scheme.assign("file");
-  u_.classify_scheme();
+  u_.set_scheme("file");
   u_.host.clear();
   u_.host_kind = HostKind::Empty;
   if (c() == '/' || c() == '\\') return go(State::FileSlash, p_ + 1);
@@ -884,13 +938,21 @@ Result<Url> Builder::assemble(const Parts& u) {
       url.query_begin_ = mark();
       *to++ = '?';
       put(u.query);
-      to = write_percent_encoded(to, u.query_input, u.query_set);
+      if (query_encoded == 0) {
+        put(u.query_input);
+      } else {
+        to = write_percent_encoded(to, u.query_input, u.query_set);
+      }
     }
     if (u.has_fragment) {
       url.fragment_begin_ = mark();
       *to++ = '#';
       put(u.fragment);
-      to = write_percent_encoded(to, u.fragment_input, EncodeSet::Fragment);
+      if (fragment_encoded == 0) {
+        put(u.fragment_input);
+      } else {
+        to = write_percent_encoded(to, u.fragment_input, EncodeSet::Fragment);
+      }
     }
     return to;
   });
