@@ -15,8 +15,8 @@
 # VOOMI_APPLE_LINK_LIBRARIES), for the Apple-target checks in tests/macos.
 set(VOOMI_SYSTEM_ICU_FUNCTIONS
     uidna_openUTS46 uidna_nameToASCII uidna_nameToUnicode uidna_close u_charDirection u_strFromUTF8WithSub u_charType
-    u_hasBinaryProperty)
-set(VOOMI_ICU_HEADERS unicode/uchar.h unicode/uidna.h unicode/ustring.h unicode/utf16.h unicode/utf8.h)
+    u_hasBinaryProperty unorm2_getInstance unorm2_spanQuickCheckYes unorm2_normalize)
+set(VOOMI_ICU_HEADERS unicode/uchar.h unicode/uidna.h unicode/unorm2.h unicode/ustring.h unicode/utf16.h unicode/utf8.h)
 
 # voomi_sdk_icu_headers(<variable> <sdk>): whether the SDK folder <sdk> holds every header of
 # VOOMI_ICU_HEADERS under usr/include.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bench_url {
@@ -66,6 +67,39 @@ inline std::string long_plain_path(std::size_t size) {
   std::string input = "https://voomi.app";
   for (int i = 0; input.size() < size; ++i) input += "/projects/" + std::to_string(i) + "/tasks%20list";
   return input;
+}
+
+// Runs of text in several scripts, without spaces or punctuation (a host may hold neither), each
+// in lower case and normalised already, as a page would write them: Cyrillic, Greek, Devanagari
+// (with its combining vowel signs and viramas), Japanese (kana and kanji), Hangul and Arabic
+// (right to left, which makes the domain a Bidi domain name).
+inline const std::vector<std::string>& label_texts() {
+  static const std::vector<std::string> texts = {
+      "\u0441\u044a\u0435\u0448\u044c\u0436\u0435\u0435\u0449\u0451\u044d\u0442\u0438\u0445\u043c\u044f\u0433\u043a\u0438\u0445"
+      "\u0444\u0440\u0430\u043d\u0446\u0443\u0437\u0441\u043a\u0438\u0445\u0431\u0443\u043b\u043e\u043a",
+      "\u03be\u03b5\u03c3\u03ba\u03b5\u03c0\u03ac\u03b6\u03c9\u03c4\u03b7\u03bd\u03c8\u03c5\u03c7\u03bf\u03c6\u03b8\u03cc\u03c1"
+      "\u03b1\u03b2\u03b4\u03b5\u03bb\u03c5\u03b3\u03bc\u03af\u03b1",
+      "\u0928\u092e\u0938\u094d\u0924\u0947\u0926\u0941\u0928\u093f\u092f\u093e\u0939\u093f\u0928\u094d\u0926\u0940\u092d\u093e"
+      "\u0937\u093e",
+      "\u8272\u306f\u5302\u3078\u3069\u6563\u308a\u306c\u308b\u3092\u6211\u304c\u4e16\u8ab0\u305e\u5e38\u306a\u3089\u3080",
+      "\ub2e4\ub78c\uc950\ud5cc\uccc7\ubc14\ud034\uc5d0\ud0c0\uace0\ud30c",
+      "\u0646\u0635\u062d\u0643\u0645\u0629\u0627\u0644\u0639\u0631\u0628\u064a\u0629",
+  };
+  return texts;
+}
+
+// A host of one label of about `size` bytes of `text`, repeated, before ".example", as an address.
+inline std::string long_label_host(std::string_view text, std::size_t size) {
+  std::string label;
+  while (label.size() < size) label += text;
+  return "https://" + label + ".example/";
+}
+
+// The same for every text of label_texts().
+inline std::vector<std::string> long_label_hosts(std::size_t size) {
+  std::vector<std::string> out;
+  for (const auto& text : label_texts()) out.push_back(long_label_host(text, size));
+  return out;
 }
 
 }  // namespace bench_url

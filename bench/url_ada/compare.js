@@ -28,6 +28,9 @@ const sets = [
   ['ascii-labels', 'a host of many ASCII labels (64 KB)'],
   ['query', 'a 1 MB query'],
   ['path', 'a 1 MB path'],
+  ['long-labels-1k', 'hosts of a long non-ASCII label (1 KB; 6 scripts)'],
+  ['long-labels-4k', 'hosts of a long non-ASCII label (4 KB; 6 scripts)'],
+  ['long-labels-16k', 'hosts of a long non-ASCII label (16 KB; 6 scripts)'],
 ];
 const minimumNs = 20e6; // each side of a round runs at least this long
 

@@ -44,10 +44,16 @@ const std::vector<std::string>* input_set(std::string_view name) {
   static const std::vector<std::string> labels = {bench_url::many_ascii_labels_host(64 * 1024)};
   static const std::vector<std::string> query = {bench_url::long_query(1 << 20)};
   static const std::vector<std::string> path = {bench_url::long_plain_path(1 << 20)};
+  static const std::vector<std::string> labels_1k = bench_url::long_label_hosts(1 << 10);
+  static const std::vector<std::string> labels_4k = bench_url::long_label_hosts(4 << 10);
+  static const std::vector<std::string> labels_16k = bench_url::long_label_hosts(16 << 10);
   if (name == "realistic") return &realistic;
   if (name == "ascii-labels") return &labels;
   if (name == "query") return &query;
   if (name == "path") return &path;
+  if (name == "long-labels-1k") return &labels_1k;
+  if (name == "long-labels-4k") return &labels_4k;
+  if (name == "long-labels-16k") return &labels_16k;
   return nullptr;
 }
 

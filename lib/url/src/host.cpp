@@ -293,18 +293,9 @@ unsigned lower_ascii_domain(std::string_view domain, char* to) {
          (first_selected(non_ascii) != 16 ? domain_bytes::kNonAscii : 0u);
 }
 
-// The domain parser: an ASCII domain is only lower-cased (browsers accept malformed xn-- labels
-// there), anything else goes through UTS #46.
-std::optional<ErrorKind> parse_domain(std::string_view domain, std::string& out) {
+// A domain that is not ASCII, through UTS #46, appended to out.
+std::optional<ErrorKind> parse_international_domain(std::string_view domain, std::string& out) {
   const std::size_t start = out.size();
-  if (domain.empty()) return ErrorKind::EmptyHost;
-  unsigned found = 0;
-  append_written(out, domain.size(), [&](char* to) {
-    found = lower_ascii_domain(domain, to);
-    return found == 0 ? to + domain.size() : to;
-  });
-  if (found == 0) return std::nullopt;
-  if ((found & domain_bytes::kNonAscii) == 0) return ErrorKind::InvalidDomainCharacter;
   if (auto error = idna_to_ascii(domain, out)) {
     out.resize(start);
     return error;
@@ -316,6 +307,27 @@ std::optional<ErrorKind> parse_domain(std::string_view domain, std::string& out)
     return ErrorKind::InvalidDomainCharacter;
   }
   return std::nullopt;
+}
+
+// The domain parser: an ASCII domain is only lower-cased (browsers accept malformed xn-- labels
+// there), anything else goes through UTS #46. `found` is what lower_ascii_domain found in it,
+// which has written it to `to` (out's end) already.
+std::optional<ErrorKind> parse_domain(std::string_view domain, unsigned found, std::string& out) {
+  if (domain.empty()) return ErrorKind::EmptyHost;
+  if (found == 0) return std::nullopt;
+  out.resize(out.size() - domain.size());
+  if ((found & domain_bytes::kNonAscii) == 0) return ErrorKind::InvalidDomainCharacter;
+  return parse_international_domain(domain, out);
+}
+
+// Writes domain lower-cased to out's end; what lower_ascii_domain found.
+unsigned append_lowered(std::string_view domain, std::string& out) {
+  unsigned found = 0;
+  append_written(out, domain.size(), [&](char* to) {
+    found = lower_ascii_domain(domain, to);
+    return to + domain.size();
+  });
+  return found;
 }
 
 thread_local std::string decoded;  // reused between calls so that host parsing rarely allocates
@@ -342,18 +354,17 @@ Result<HostKind> parse_host(std::string_view input, bool opaque, std::string& ou
   const std::size_t start = out.size();
   // Most hosts are ASCII without percent-encoding: as such they are a domain as they are. ('%' is
   // forbidden in a domain, so the check finds it.)
-  unsigned found = 0;
-  append_written(out, input.size(), [&](char* to) {
-    found = lower_ascii_domain(input, to);
-    return found == 0 ? to + input.size() : to;
-  });
+  const unsigned found = append_lowered(input, out);
   if (found != 0) {
-    std::string_view domain = input;
+    out.resize(start);
     if ((found & domain_bytes::kForbidden) != 0 && input.find('%') != std::string_view::npos) {
       percent_decode(input, decoded);
-      domain = decoded;
+      if (auto error = parse_domain(decoded, append_lowered(decoded, out), out)) return Failure(*error);
+    } else if ((found & domain_bytes::kNonAscii) == 0) {
+      return Failure(ErrorKind::InvalidDomainCharacter);
+    } else if (auto error = parse_international_domain(input, out)) {
+      return Failure(*error);
     }
-    if (auto error = parse_domain(domain, out)) return Failure(*error);
   }
   const std::string_view ascii = std::string_view(out).substr(start);
   if (ends_in_a_number(ascii)) {

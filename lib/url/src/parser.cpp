@@ -120,7 +120,10 @@ struct Parts {
   }
 };
 
-Parts& scratch() {
+// Out of line, so that a parse finds its thread's parts once: where the library is compiled into a
+// shared object, the compiler would otherwise look the thread-local object up again (a call to
+// __tls_get_addr) at nearly every use of it.
+[[gnu::noinline]] Parts& scratch() {
   thread_local Parts parts;
   return parts;
 }
