@@ -9,8 +9,12 @@
 
 #include "addresses.hpp"
 #include "alloc_counter.hpp"
+#include "malloc_settings.hpp"
 
 namespace {
+
+// Before main, so before any benchmark allocates.
+const char* const malloc_settings = bench_url::fix_malloc_thresholds();
 
 void report(benchmark::State& state, std::uint64_t urls, std::uint64_t allocated) {
   state.SetItemsProcessed(static_cast<std::int64_t>(urls));
@@ -155,6 +159,31 @@ void BM_HostOfLongLabels(benchmark::State& state) {
 }
 BENCHMARK(BM_HostOfLongLabels)->RangeMultiplier(4)->Range(1 << 10, 1 << 20)->Complexity(benchmark::oN);
 
+// Hosts of one long label of text in six scripts (label_texts): mapped, checked and encoded in time
+// linear in the label's length, the Arabic one (a Bidi domain name) included.
+void BM_LongNonAsciiLabelHosts(benchmark::State& state) {
+  const auto hosts = bench_url::long_label_hosts(static_cast<std::size_t>(state.range(0)));
+  std::size_t bytes = 0;
+  for (const auto& host : hosts) bytes += host.size();
+  for (auto _ : state) {
+    for (const auto& host : hosts) {
+      auto result = url::parse(host);
+      benchmark::DoNotOptimize(result);
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+  state.SetComplexityN(static_cast<std::int64_t>(bytes));
+  state.SetLabel(std::to_string(hosts.size()) + " hosts");
+}
+BENCHMARK(BM_LongNonAsciiLabelHosts)->RangeMultiplier(4)->Range(1 << 10, 1 << 14)->Complexity(benchmark::oN);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::AddCustomContext("allocator", malloc_settings);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -88,7 +88,7 @@ function jsRatios(inputs) {
 console.log(`URL parse + href, lib/url against ada ${process.versions.ada} (Node.js ${process.versions.node}), ` +
             `in one process: our time / ada's, median of ${rounds} paired rounds [lowest–highest]`);
 const load = () => os.loadavg().map((x) => x.toFixed(1)).join(' ');
-console.log(`${os.cpus().length} CPUs (${os.cpus()[0].model}), load average ${load()}`);
+console.log(`${os.cpus().length} CPUs (${os.cpus()[0].model}), load average ${load()}; ${addon.malloc}`);
 console.log('| inputs | native loop (headline) | per call from JavaScript |');
 console.log('|---|---|---|');
 for (const [name, label] of sets) {

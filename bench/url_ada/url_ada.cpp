@@ -10,6 +10,7 @@
 //                       parser goes first from call to call
 //   href(text)          lib/url's href for text, or null: one parse per call from JavaScript
 //   check(name)         how many inputs of the set the two parsers serialise differently
+//   malloc              what the addon fixed of malloc's behaviour when it loaded (malloc_settings.hpp)
 #include <node_api.h>
 
 #include <chrono>
@@ -22,6 +23,7 @@
 #include <url/url.hpp>
 
 #include "../url/addresses.hpp"
+#include "../url/malloc_settings.hpp"
 
 extern "C" {
 // ada's C interface (ada_c.h), as node exports it.
@@ -195,11 +197,14 @@ napi_value Check(napi_env env, napi_callback_info info) {
 }
 
 napi_value Init(napi_env env, napi_value exports) {
+  // For the whole node process, ada's and node's own allocations included, before any round.
+  static const char* const malloc_settings = bench_url::fix_malloc_thresholds();
   const napi_property_descriptor properties[] = {
       {"inputs", nullptr, Inputs, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"round", nullptr, Round, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"href", nullptr, Href, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"check", nullptr, Check, nullptr, nullptr, nullptr, napi_default, nullptr},
+      {"malloc", nullptr, nullptr, nullptr, nullptr, string_value(env, malloc_settings), napi_default, nullptr},
   };
   napi_define_properties(env, exports, std::size(properties), properties);
   return exports;

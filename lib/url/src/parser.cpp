@@ -34,6 +34,9 @@ struct Parts {
   std::string password;
   std::string host;
   std::string path;  // "/seg/seg" as serialised; an opaque path as written
+  // Or, while path is empty, the path as the input has it, when it is serialised as it is (copied
+  // once, into the href).
+  std::string_view path_input;
   std::string query;     // a query taken from the base; or
   std::string fragment;  // the same for the fragment
   // The query and fragment as the input has them, encoded straight into the href when it is
@@ -70,6 +73,7 @@ struct Parts {
     empty(query);
     empty(fragment);
     scheme = {};
+    path_input = {};
     host_kind = HostKind::Null;
     port = no_port;
     default_port.reset();
@@ -704,10 +708,19 @@ void Machine::path() {
   if (u_.is_file()) return file_path();
   std::string& path = u_.path;
   const auto& bytes = u_.special ? path_bytes::special : path_bytes::other;
-  path.reserve(path.size() + (n_ - p_) + 1);
-  path.push_back('/');
   std::size_t run = p_;      // the input bytes read but not yet copied start here
   std::size_t segment = p_;  // the segment being read starts here in the input
+  if (path.empty() && p_ > 0 && s_[p_ - 1] == '/') {
+    --run;  // the path's first slash is the input's
+  } else {
+    path.reserve(path.size() + (n_ - p_) + 1);
+    path.push_back('/');
+  }
+  // Appends the input's bytes [run, to) to the path.
+  auto copy = [&](std::size_t to) {
+    if (path.empty()) path.reserve(n_ - run + 1);
+    path.append(s_.data() + run, to - run);
+  };
   for (std::size_t q = p_;; ++q) {
     // Runs of bytes that are copied as they are are skipped sixteen at a time (the input's end
     // reads as a '/', which the byte's own test below then sees as the end).
@@ -728,7 +741,7 @@ void Machine::path() {
     const auto kind = q < n_ ? bytes[static_cast<unsigned char>(s_[q])] : path_bytes::kEnd;
     if (kind == path_bytes::kCopy) continue;
     if (kind == path_bytes::kEncode) {
-      path.append(s_.data() + run, q - run);
+      copy(q);
       append_percent_encoded_byte(path, static_cast<unsigned char>(s_[q]));
       run = q + 1;
       continue;
@@ -747,15 +760,17 @@ void Machine::path() {
     if (double_dot || single_dot) {
       // The path up to the segment's own slash, which goes too.
       if (segment > run)
-        path.append(s_.data() + run, segment - run - 1);
+        copy(segment - 1);
       else
         path.pop_back();
       if (double_dot) {  // (no drive letters to keep outside file paths)
         if (const auto last = path.rfind('/'); last != std::string::npos) path.resize(last);
       }
       if (!slash) path.push_back('/');  // "/a/.." is "/", not ""
+    } else if (!slash && path.empty()) {
+      u_.path_input = s_.substr(run, q - run);  // nothing changed: the input is the path
     } else {
-      path.append(s_.data() + run, q - run);
+      copy(q);
     }
     run = q + 1;
     if (!slash) {
@@ -881,13 +896,14 @@ Result<Url> Builder::assemble(const Parts& u) {
   const bool credentials = !u.username.empty() || !u.password.empty();
   const bool has_host = u.host_kind != HostKind::Null;
   // A path that starts with an empty segment would read as a host; "/." keeps it a path.
-  const bool dot_prefix = !has_host && !u.opaque_path && u.path.size() > 1 && u.path[0] == '/' && u.path[1] == '/';
+  const std::string_view path = u.path.empty() ? u.path_input : std::string_view(u.path);
+  const bool dot_prefix = !has_host && !u.opaque_path && path.size() > 1 && path[0] == '/' && path[1] == '/';
 
   std::size_t port_digits = 0;
   if (has_host && u.port != no_port) {
     for (std::uint32_t rest = u.port; rest != 0 || port_digits == 0; rest /= 10) ++port_digits;
   }
-  std::size_t size = u.scheme.size() + 1 + u.path.size();
+  std::size_t size = u.scheme.size() + 1 + path.size();
   if (has_host) {
     size += 2 + u.host.size();
     if (credentials) size += u.username.size() + 1 + (u.password.empty() ? 0 : u.password.size() + 1);
@@ -936,7 +952,7 @@ Result<Url> Builder::assemble(const Parts& u) {
     }
     if (dot_prefix) put("/.");
     url.path_begin_ = mark();
-    put(u.path);
+    put(path);
     if (u.has_query) {
       url.query_begin_ = mark();
       *to++ = '?';
