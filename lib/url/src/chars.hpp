@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace url::detail {
 
 constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
@@ -79,6 +83,21 @@ inline Block load_partial_block(const char* bytes, std::size_t available, unsign
   Block block;
   std::memcpy(&block, padded, sizeof block);
   return block;
+}
+
+// The selected bytes of a block as bits (bit k for byte k).
+inline std::uint32_t selected_bits(BlockMask mask) {
+#if defined(__SSE2__)
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(mask)));
+#else
+  std::uint64_t halves[2];
+  std::memcpy(halves, &mask, sizeof halves);
+  // Each byte's top bit, gathered into the top byte by one multiplication.
+  auto gather = [](std::uint64_t half) {
+    return static_cast<std::uint32_t>(((half & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56);
+  };
+  return gather(halves[0]) | (gather(halves[1]) << 8);
+#endif
 }
 
 // The position of the first selected byte of a block, or 16 when none is.

@@ -101,40 +101,44 @@ inline std::size_t count_in_set(std::string_view input, EncodeSet set) {
 
 // Writes input to `to`, each byte of the set as %XX; returns the end of what it wrote (input's
 // size and two bytes for each byte of the set). Input is UTF-8, so encoding byte by byte is the
-// same as encoding each code point's UTF-8 bytes.
+// same as encoding each code point's UTF-8 bytes. The bytes between two encoded ones are copied
+// sixteen at a time, a store that may run past them into what is written next: it stays within
+// the input and within what this call writes, which is never shorter than the input left, as
+// long as sixteen more bytes of input follow the block.
 inline char* write_percent_encoded(char* to, std::string_view input, EncodeSet set) {
   constexpr char hex[] = "0123456789ABCDEF";
   const char* const data = input.data();
   const std::size_t n = input.size();
-  auto put = [&](unsigned char c, bool encoded) {
-    if (encoded) {
-      to[0] = '%';
-      to[1] = hex[c >> 4];
-      to[2] = hex[c & 0xF];
-      to += 3;
-    } else {
-      *to++ = static_cast<char>(c);
-    }
+  auto encode = [&](unsigned char c) {
+    to[0] = '%';
+    to[1] = hex[c >> 4];
+    to[2] = hex[c & 0xF];
+    to += 3;
   };
   std::size_t i = 0;
   if (has_block_test(set)) {
-    for (; i + 16 <= n; i += 16) {
-      std::uint64_t high = 0;
-      const std::uint64_t low = mask_bits(in_set(load_block(data + i), set), high);
-      if ((low | high) == 0) {
-        std::memcpy(to, data + i, 16);
-        to += 16;
-        continue;
+    for (; i + 32 <= n; i += 16) {
+      std::uint32_t selected = selected_bits(in_set(load_block(data + i), set));
+      std::size_t from = i;  // the first byte not yet written
+      while (selected != 0) {
+        const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(selected));
+        std::memcpy(to, data + from, 16);
+        to += at - from;
+        encode(static_cast<unsigned char>(data[at]));
+        from = at + 1;
+        selected &= selected - 1;
       }
-      unsigned char selected[16];
-      std::memcpy(selected, &low, 8);
-      std::memcpy(selected + 8, &high, 8);
-      for (std::size_t k = 0; k < 16; ++k) put(static_cast<unsigned char>(data[i + k]), selected[k] != 0);
+      std::memcpy(to, data + from, 16);
+      to += i + 16 - from;
     }
   }
   for (; i < n; ++i) {
     const auto c = static_cast<unsigned char>(data[i]);
-    put(c, in_set(c, set));
+    if (in_set(c, set)) {
+      encode(c);
+    } else {
+      *to++ = static_cast<char>(c);
+    }
   }
   return to;
 }

@@ -177,7 +177,7 @@ bool plain_ascii_word(const char* bytes) {
 }
 
 // Whether sixteen bytes are all ASCII and none is a tab or newline.
-bool plain_ascii_block(const char* bytes) {
+[[gnu::always_inline]] inline bool plain_ascii_block(const char* bytes) {
   const Block block = load_block(bytes);
   return first_selected((block >= 0x80) | (block == '\t') | (block == '\n') | (block == '\r')) == 16;
 }
