@@ -1,8 +1,11 @@
 // Long hosts: a domain of many labels is converted label run by label run (the converter would
 // otherwise go quadratic); the result must be what converting each label gives, the Bidi rule
 // must still span the whole domain, and paths of many segments keep their dot segments' meaning.
+// International domains, most of which the parser converts without ICU's converter, convert as
+// that converter does; long queries and fragments encode as their pieces do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +99,40 @@ TEST(LongPaths, DotSegmentsAcrossManySegments) {
   EXPECT_EQ(url::parse(file)->pathname(), "/C:/");
 }
 
+// A long query or fragment is encoded sixteen bytes at a time; whatever the lengths and wherever
+// its encoded bytes fall, it reads as its pieces read one at a time.
+TEST(LongQueries, EncodeAsTheirPiecesDo) {
+  const char* const pieces[] = {"a", "=", "&", " ", "\"", "<", ">", "'", "`", "{", "^", "\x7F", "\xC3\xA9", "%", "#"};
+  struct Part {
+    const char* prefix;  // the address before the part
+    const char* mark;    // what starts the part
+  };
+  const Part parts[] = {{"https://h/p", "?"}, {"foo://h/p", "?"}, {"https://h/p", "#"}};
+  auto encoded = [](const Part& part, const std::string& text) {
+    auto result = url::parse(std::string(part.prefix) + part.mark + text);
+    EXPECT_TRUE(result) << text;
+    return std::string(*part.mark == '?' ? result->search() : result->hash()).substr(1);
+  };
+  std::uint32_t seed = 7;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (const auto& part : parts) {
+    for (int round = 0; round < 300; ++round) {
+      // Between two letters, as trailing spaces are trimmed from an address.
+      std::string text = "x";
+      std::string expected = "x";
+      const std::size_t length = 16 + (next() >> 8) % 100;
+      while (text.size() < length) {
+        const std::string piece = pieces[(next() >> 8) % std::size(pieces)];
+        if (piece == "#" && *part.mark == '?') continue;  // it would start the fragment
+        text += piece;
+        const std::string alone = encoded(part, "x" + piece + "x");
+        expected += alone.substr(1, alone.size() - 2);
+      }
+      EXPECT_EQ(encoded(part, text + "x"), expected + "x") << part.prefix << part.mark << text;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -138,8 +175,9 @@ std::optional<std::string> icu_to_ascii(const std::string& domain) {
   const auto length =
       uidna_nameToASCII(idna, in.data(), in_length, out.data(), static_cast<std::int32_t>(out.size()), &info, &status);
   uidna_close(idna);
-  constexpr std::uint32_t unchecked = UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
-                                      UIDNA_ERROR_HYPHEN_3_4 | UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN;
+  constexpr std::uint32_t unchecked = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
+                                      UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_HYPHEN_3_4 |
+                                      UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN;
   if (U_FAILURE(status) || (info.errors & ~unchecked) != 0) return std::nullopt;
   return std::string(out.begin(), out.begin() + length);  // ASCII
 }
@@ -173,6 +211,66 @@ TEST(LongLabels, TheOwnEncoderAgreesWithIcu) {
     ++compared;
   }
   EXPECT_GT(compared, 300);
+}
+
+// Labels of many different code points (999 ideographs: the encoder's sort and counts over many
+// ranks), and labels on either side of the length at which the parser changes encoders.
+TEST(LongLabels, ManyDifferentCodePointsAgreeWithIcu) {
+  std::vector<std::u32string> labels;
+  std::u32string ideographs;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 999; ++c) ideographs += c;
+  labels.push_back(ideographs);
+  std::u32string reversed(ideographs.rbegin(), ideographs.rend());
+  labels.push_back(reversed);
+  for (std::size_t length : {63u, 64u, 65u, 66u}) {
+    std::u32string label;
+    for (std::size_t i = 0; i < length; ++i) label += static_cast<char32_t>(i % 3 == 0 ? U'a' + i % 26 : 0x430 + (i * 7) % 32);
+    labels.push_back(label);
+  }
+  for (const auto& label : labels) {
+    const std::string domain = utf8(label) + ".example";
+    const auto icu = icu_to_ascii(domain);
+    ASSERT_TRUE(icu) << label.size();
+    EXPECT_TRUE(hostname_of(domain) == *icu) << label.size();
+  }
+}
+
+// Non-ASCII domains are mostly converted without ICU's converter (mapped by ICU's UTS #46
+// normaliser, then checked and encoded label by label); whichever way a domain goes, the answer
+// is what ICU's converter gives with the parser's options. The domains are made of pieces that
+// each take one of the ways: mapped or not, joiners in and out of context, right-to-left text,
+// leading marks, disallowed and ignored code points, Punycode labels valid and not.
+TEST(InternationalDomains, ConvertAsIcusConverterDoes) {
+  const char* const pieces[] = {
+      "a", "Z", "7", "-", "_", "\xC3\xBC", "\xC3\x9C", "\xC3\x9F", "\xE1\xBA\x9E", "\xCF\x82", "\xCE\xA3",
+      "\xE4\xBE\x8B", "\xE3\x83\x86", "\xD0\xB6", "\xD0\x96", "e\xCC\x81", "\xCC\x81", "\xE0\xA4\x95",
+      "\xE0\xA5\x8D", "\xE0\xA4\x83", "\xE2\x80\x8D", "\xE2\x80\x8C", "\xD7\x90", "\xD8\xA8",
+      "\xD9\xA1", "\xC2\xAD", "\xEF\xBC\xA1", "\xEF\xBF\xBD", "\xEF\xBF\xBF", "\xF0\x9F\x98\x80",
+      "\xC4\xB0", "\xEF\xAC\x81", "\xE2\x91\xA0", "\xE3\x80\x82", "\xEF\xBC\x8E", ".", "xn--bcher-kva",
+      "xn--a", "XN--zca", "ab--c", "\xE0\xB8\x81", "\xE0\xB8\xB3", "\xE1\x84\x80", "\xE1\x85\xA1",
+  };
+  std::uint32_t seed = 2024;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  int converted = 0;
+  int refused = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string domain;
+    const std::size_t count = 1 + (next() >> 8) % 6;
+    for (std::size_t i = 0; i < count; ++i) domain += pieces[(next() >> 8) % std::size(pieces)];
+    domain += ".example";
+    // (An ASCII domain is only lower-cased, without UTS #46: browsers accept bad Punycode there.)
+    if (std::all_of(domain.begin(), domain.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) continue;
+    const auto icu = icu_to_ascii(domain);
+    const auto own = hostname_of(domain);
+    EXPECT_TRUE(own == icu) << domain << " -> " << own.value_or("(failure)") << ", ICU " << icu.value_or("(failure)");
+    if (own) {
+      ++converted;
+    } else {
+      ++refused;
+    }
+  }
+  EXPECT_GT(converted, 5000);  // both ways are taken often
+  EXPECT_GT(refused, 5000);
 }
 
 TEST(LongLabels, HaveNoLengthLimit) {
