@@ -721,23 +721,32 @@ void Machine::path() {
     if (path.empty()) path.reserve(n_ - run + 1);
     path.append(s_.data() + run, to - run);
   };
-  for (std::size_t q = p_;; ++q) {
-    // Runs of bytes that are copied as they are are skipped sixteen at a time (the input's end
-    // reads as a '/', which the byte's own test below then sees as the end).
-    if (q + 16 <= n_) {
-      const std::size_t next = first_selected(path_bytes::specials(load_block(s_.data() + q), u_.special));
-      q += next;
-      if (next == 16) {
-        --q;
-        continue;
+  // The bytes that are not simply copied, found sixteen at a time: the bits of one block's, taken
+  // in order, then the next block's (the input's last bytes as a block that overlaps the one
+  // before; the input's end reads as a '/', which the byte's own test below then sees as the end).
+  std::size_t next_block = p_;  // where the block to read next starts
+  std::size_t block = 0;        // where the block of `pending` starts
+  std::uint32_t pending = 0;
+  auto next_special = [&]() -> std::size_t {
+    while (pending == 0) {
+      if (next_block >= n_) return n_;
+      if (next_block + 16 <= n_) {
+        block = next_block;
+        pending = selected_bits(path_bytes::specials(load_block(s_.data() + block), u_.special));
+        next_block += 16;
+      } else {
+        block = n_ >= 16 ? n_ - 16 : 0;
+        const Block last = n_ >= 16 ? load_block(s_.data() + block) : load_partial_block(s_.data(), n_, 'a');
+        pending = selected_bits(path_bytes::specials(last, u_.special)) & (~std::uint32_t{0} << (next_block - block));
+        next_block = n_;
       }
-    } else if (q < n_ && n_ >= 16) {
-      // The last sixteen bytes of the input, of which those before q are passed over.
-      const std::size_t offset = q - (n_ - 16);
-      const std::size_t next =
-          first_selected_from(path_bytes::specials(load_block(s_.data() + n_ - 16), u_.special), offset);
-      q = n_ - 16 + next;  // n_ when there is none: the end
     }
+    const std::size_t at = block + static_cast<std::size_t>(__builtin_ctz(pending));
+    pending &= pending - 1;
+    return at;
+  };
+  for (;;) {
+    const std::size_t q = next_special();
     const auto kind = q < n_ ? bytes[static_cast<unsigned char>(s_[q])] : path_bytes::kEnd;
     if (kind == path_bytes::kCopy) continue;
     if (kind == path_bytes::kEncode) {
