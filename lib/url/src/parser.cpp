@@ -884,6 +884,30 @@ void Machine::fragment() {
   go(State::Done, n_);
 }
 
+// Copies n bytes; the few bytes of most parts of an address without a call to memcpy (two
+// overlapping fixed-size copies, which the compiler makes plain moves).
+inline void copy_bytes(char* to, const char* from, std::size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
 class Builder {
  public:
   static Result<Url> parse(std::string_view raw, const Url* base);
@@ -930,7 +954,7 @@ Result<Url> Builder::assemble(const Parts& u) {
   append_written(url.href_, size, [&](char* const buffer) {
     char* to = buffer;
     auto put = [&](std::string_view part) {
-      if (!part.empty()) std::memcpy(to, part.data(), part.size());
+      copy_bytes(to, part.data(), part.size());
       to += part.size();
     };
     auto mark = [&] { return static_cast<std::uint32_t>(to - buffer); };
