@@ -91,4 +91,17 @@ std::vector<std::string> one_dictionary_per_language(const std::vector<std::stri
   return kept;
 }
 
+bool SpellingStart::user_input(bool editable) {
+  acted_ = true;
+  return start_if(editable);
+}
+
+bool SpellingStart::editing_changed(bool editable) { return start_if(acted_ && editable); }
+
+bool SpellingStart::start_if(bool now) {
+  if (started_ || !now) return false;
+  started_ = true;
+  return true;
+}
+
 }  // namespace shell::detail

@@ -168,29 +168,55 @@ void enable_spell_checking(WebKitWebContext* context) {
   webkit_web_context_set_spell_checking_enabled(context, kept.empty() ? FALSE : TRUE);
 }
 
-constexpr const char* kSpellingAsked = "voomi-spelling-asked";
+constexpr const char* kSpellingAsked = "voomi-spelling-asked";  // on the context: its checker is on
+constexpr const char* kSpellingStart = "voomi-spelling-start";  // on a view: when it turns it on
 
-void first_page_loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  if (event != WEBKIT_LOAD_FINISHED) return;
-  const gchar* uri = webkit_web_view_get_uri(view);
-  if (!uri || !(g_str_has_prefix(uri, "https:") || g_str_has_prefix(uri, "http:"))) return;
-  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(first_page_loaded), nullptr);
+// The engine offers to paste only where the caret is in editable content (a field, an editable
+// element), whatever the clipboard holds.
+bool caret_editable(WebKitWebView* view) {
+  return webkit_editor_state_is_paste_available(webkit_web_view_get_editor_state(view)) != FALSE;
+}
+
+gboolean user_input(GtkWidget* widget, GdkEvent*, gpointer);
+void editing_changed(WebKitEditorState* state, gpointer view);
+
+// Stops watching the view and turns the checker of its context on, unless another view of it did.
+void start_spell_checking(WebKitWebView* view) {
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(user_input), nullptr);
+  g_signal_handlers_disconnect_by_func(webkit_web_view_get_editor_state(view),
+                                       reinterpret_cast<gpointer>(editing_changed), view);
   WebKitWebContext* context = webkit_web_view_get_context(view);
   if (g_object_get_data(G_OBJECT(context), kSpellingAsked)) return;  // another view of it was first
   g_object_set_data(G_OBJECT(context), kSpellingAsked, GINT_TO_POINTER(1));
-  g_idle_add_full(
-      G_PRIORITY_LOW,
-      [](gpointer held) -> gboolean {
-        enable_spell_checking(WEBKIT_WEB_CONTEXT(held));
-        return G_SOURCE_REMOVE;
-      },
-      g_object_ref(context), g_object_unref);
+  enable_spell_checking(context);
+}
+
+detail::SpellingStart& spelling_start(WebKitWebView* view) {
+  return *static_cast<detail::SpellingStart*>(g_object_get_data(G_OBJECT(view), kSpellingStart));
+}
+
+// Runs before the engine's own handler passes the event to the page, so that the checker is on in
+// the page before the key that the user types.
+gboolean user_input(GtkWidget* widget, GdkEvent*, gpointer) {
+  auto* view = WEBKIT_WEB_VIEW(widget);
+  if (spelling_start(view).user_input(caret_editable(view))) start_spell_checking(view);
+  return FALSE;
+}
+
+void editing_changed(WebKitEditorState*, gpointer data) {
+  auto* view = WEBKIT_WEB_VIEW(data);
+  if (spelling_start(view).editing_changed(caret_editable(view))) start_spell_checking(view);
 }
 
 }  // namespace
 
-void enable_spell_checking_after_first_page(WebKitWebView* view) {
-  g_signal_connect(view, "load-changed", G_CALLBACK(first_page_loaded), nullptr);
+void enable_spell_checking_when_needed(WebKitWebView* view) {
+  g_object_set_data_full(G_OBJECT(view), kSpellingStart, new detail::SpellingStart,
+                         [](gpointer start) { delete static_cast<detail::SpellingStart*>(start); });
+  for (const char* signal : {"key-press-event", "button-press-event", "touch-event"})
+    g_signal_connect(view, signal, G_CALLBACK(user_input), nullptr);
+  g_signal_connect_object(webkit_web_view_get_editor_state(view), "changed", G_CALLBACK(editing_changed), view,
+                          static_cast<GConnectFlags>(0));
 }
 
 }  // namespace shell::gtk

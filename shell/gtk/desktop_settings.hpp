@@ -43,9 +43,10 @@ class DesktopAppearance {
 };
 
 // Turns on spell checking while typing in the view's context, in the languages the locale names
-// that have a dictionary, or in English when none has; once the view has loaded its first web
-// page, when the main loop is idle: loading a dictionary takes a while (some 20 ms for English),
-// which start-up and the first page need more.
-void enable_spell_checking_after_first_page(WebKitWebView* view);
+// that have a dictionary, or in English when none has; once the user is at editable content in the
+// view (detail::SpellingStart), and before the key typed there reaches the page: the dictionaries
+// take time (some 20 ms for English) and memory (some 7 MiB) that a user who never types should not
+// pay.
+void enable_spell_checking_when_needed(WebKitWebView* view);
 
 }  // namespace shell::gtk

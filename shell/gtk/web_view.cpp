@@ -577,7 +577,7 @@ Status GtkBackend::create_window(const WindowOptions& options) {
   g_signal_connect(view, "print", G_CALLBACK(print_requested), native.get());
   g_signal_connect(view, "script-dialog", G_CALLBACK(script_dialog), native.get());
   g_signal_connect(view, "context-menu", G_CALLBACK(show_context_menu), native.get());
-  enable_spell_checking_after_first_page(view);
+  enable_spell_checking_when_needed(view);
   lay_out(*native);
 
   struct DeleteTarget {

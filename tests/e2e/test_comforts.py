@@ -5,6 +5,7 @@ locale's languages, and a context menu for an app rather than a browser."""
 
 import json
 import sys
+import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -172,6 +173,28 @@ class Spelling(ComfortTest):
         self.click(selector)
         self.session.type_text(text)
         self.page.wait_until("document.querySelector(%s).value === %s" % (json.dumps(selector), json.dumps(text)))
+
+    def dictionary_loaded(self):
+        """Whether the program has loaded a hunspell dictionary (the checker's library is mapped)."""
+        return "hunspell" in Path("/proc/%d/maps" % self.program.pid).read_text()
+
+    def test_the_dictionary_loads_only_once_the_user_types_into_a_field(self):
+        self.start()
+        self.connect(OPTIONS.app_url)
+        self.open_field_page()
+        # The page focuses a field by itself: that is no user at it. A moment for the engine to report
+        # the caret in the field.
+        self.page.evaluate("document.getElementById('field').focus(); 0")
+        time.sleep(1)
+        self.assertFalse(self.dictionary_loaded(), "no dictionary before the user types")
+
+        # The first key goes to the field the page focused: the word it begins is checked.
+        self.session.activate(self.window)
+        self.session.type_text("Recieve ")
+        self.page.wait_until("document.getElementById('field').value === 'Recieve '")
+        self.assertTrue(self.dictionary_loaded())
+        self.assertEqual(self.open_context_menu("#field", dx=30)[0], "Receive")
+        self.close_menu()
 
     def test_a_misspelt_word_offers_suggestions_in_english_where_the_locale_names_no_dictionary(self):
         self.start()  # the session's locale is C.UTF-8

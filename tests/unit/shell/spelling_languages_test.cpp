@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using shell::detail::fallback_spelling_languages;
 using shell::detail::locale_spelling_languages;
 using shell::detail::LocaleVariables;
 using shell::detail::one_dictionary_per_language;
+using shell::detail::SpellingStart;
 using Tags = std::vector<std::string>;
 
 TEST(SpellingLanguages, AreTheLanguagesTheLocaleNames) {
@@ -47,6 +50,35 @@ TEST(SpellingLanguages, OneDictionaryALanguageAndEnglishWithoutAny) {
   EXPECT_EQ(one_dictionary_per_language({"de_AT", "de", "fr", "de_DE", "fr_CA"}), (Tags{"de_AT", "fr"}));
   EXPECT_EQ(one_dictionary_per_language({}), Tags{});
   EXPECT_EQ(one_dictionary_per_language(fallback_spelling_languages()), Tags{"en_US"});
+}
+
+// What happens in a view, in order: 'k' the user presses a key or button with the caret outside
+// editable content, 'K' with it inside; 'e' the view reports the caret outside, 'E' inside. The
+// checker starts at the event marked '^' beneath, and at no other.
+TEST(SpellingStart, StartsOnceTheUserIsAtEditableContent) {
+  struct Case {
+    const char* events;
+    const char* starts;
+  };
+  const Case cases[] = {
+      {"kE", " ^"},        // a click into a field: the caret's report comes after the click
+      {"K", "^"},          // a key into a field the caret was already in
+      {"ekeKE", "   ^ "},  // a click beside the fields, then a key into one
+      {"EeEK", "   ^"},    // the page focuses fields by itself: nothing until the user acts there
+      {"EEe", "   "},      // ... nor ever, when the user never does
+      {"kkeee", "     "},  // keys and clicks away from any field
+      {"kEKEK", " ^   "},  // once only
+  };
+  for (const auto& c : cases) {
+    SpellingStart start;
+    std::string got;
+    for (const char* e = c.events; *e; ++e) {
+      const bool editable = *e == 'K' || *e == 'E';
+      const bool now = (*e == 'k' || *e == 'K') ? start.user_input(editable) : start.editing_changed(editable);
+      got += now ? '^' : ' ';
+    }
+    EXPECT_EQ(got, c.starts) << c.events;
+  }
 }
 
 }  // namespace
