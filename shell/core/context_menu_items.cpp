@@ -14,7 +14,11 @@ struct Rule {
 };
 
 // What stays. Anything that would open a window or save a file is gone, the page's own history
-// and loading are the app's business, and the inspector is a developer's tool.
+// and loading are the app's business, and the inspector is a developer's tool. The system's
+// services stay where they act in the window, as in any of the system's own text fields; those
+// that hand the page's links, images or text to another program go: a link leaves the window only
+// through the program's opening item, by the window's rules, and the menu bar's Services submenu
+// still offers the other programs' services for a selection, when the user goes there for them.
 constexpr Rule kRules[] = {
     {MenuItemKind::Separator, Keep::Yes},
     {MenuItemKind::OpenLink, Keep::No},  // the program's own item takes its place
@@ -49,7 +53,17 @@ constexpr Rule kRules[] = {
     {MenuItemKind::IgnoreSpelling, Keep::Yes},
     {MenuItemKind::LearnSpelling, Keep::Yes},
     {MenuItemKind::IgnoreGrammar, Keep::Yes},
+    {MenuItemKind::SpellingMenu, Keep::Yes},
+    {MenuItemKind::LookUp, Keep::Yes},
+    {MenuItemKind::Translate, Keep::Yes},
+    {MenuItemKind::Speech, Keep::Yes},
+    {MenuItemKind::WritingTools, Keep::Yes},
+    {MenuItemKind::Share, Keep::No},
+    {MenuItemKind::Services, Keep::No},
+    {MenuItemKind::SearchWeb, Keep::No},
+    {MenuItemKind::QuickNote, Keep::No},
     {MenuItemKind::InspectElement, Keep::No},
+    {MenuItemKind::Unnamed, Keep::Yes},
     {MenuItemKind::Other, Keep::No},
 };
 
@@ -61,14 +75,13 @@ bool is_mail_address(std::string_view address) {
   });
 }
 
-// Whether an item of the engine's stays in the menu.
-bool keeps(MenuItemKind kind) {
+}  // namespace
+
+bool keeps_menu_item(MenuItemKind kind) {
   for (const auto& rule : kRules)
     if (rule.kind == kind) return rule.keep == Keep::Yes;
   return false;
 }
-
-}  // namespace
 
 std::vector<MenuEntry> plan_context_menu(const std::vector<MenuItemKind>& engine, LinkOpening link) {
   std::vector<MenuEntry> plan;
@@ -85,7 +98,7 @@ std::vector<MenuEntry> plan_context_menu(const std::vector<MenuItemKind>& engine
       if (opens) plan.push_back({MenuEntry::Source::OpenLink});
     } else if (kind == MenuItemKind::Separator) {
       if (!plan.empty() && !separator_last()) plan.push_back({MenuEntry::Source::Engine, i});
-    } else if (keeps(kind)) {
+    } else if (keeps_menu_item(kind)) {
       plan.push_back({MenuEntry::Source::Engine, i});
     }
   }

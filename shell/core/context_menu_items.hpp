@@ -50,7 +50,28 @@ enum class MenuItemKind {
   IgnoreSpelling,
   LearnSpelling,
   IgnoreGrammar,
+  SpellingMenu,  // the Spelling and Grammar submenu: the spelling panel, checking while typing
+  // The system's services on a word, a selection or an image that act in the window: Look Up
+  // (the dictionary, an image's subject), Translate, Speech (speaking the text aloud), Writing
+  // Tools (rewriting the field's text in place).
+  LookUp,
+  Translate,
+  Speech,
+  WritingTools,
+  // Handing the link, image or text to another program, past the rules by which a link leaves
+  // the window: Share (Mail, Messages, AirDrop, Notes), the Services of other programs, a search
+  // in the browser or Spotlight, a highlight added to a note.
+  Share,
+  Services,
+  SearchWeb,
+  QuickNote,
   InspectElement,
+  // An item the engine gives no name of its own: on macOS neither an identifier nor one of the
+  // engine's documented tags (the editing submenus Substitutions, Transformations, Font and
+  // Writing Direction, the media toggles, Ignore Grammar). The engine names each of its items that
+  // opens, saves, goes through the history, loads, shares, searches or inspects
+  // (mac_context_menu.hpp).
+  Unnamed,
   Other,  // a newer engine's item, an item someone else added: not ours to offer
 };
 
@@ -68,6 +89,10 @@ struct MenuEntry {
 // program's opening item in place of the engine's Open Link (or first, where the engine offers
 // none), and no separator at either end or beside another. Empty: no menu at all.
 std::vector<MenuEntry> plan_context_menu(const std::vector<MenuItemKind>& engine, LinkOpening link);
+
+// Whether the table keeps the engine's items of `kind`; for a menu whose items of that kind the
+// platform adds itself as the menu opens (AppKit's Services), to be told yes or no beforehand.
+bool keeps_menu_item(MenuItemKind kind);
 
 // The label of the program's item that opens `address`: in the window, or outside it, where a mail
 // address goes to the mail program and anything else to the browser.

@@ -32,6 +32,10 @@ TEST(ContextMenu, NoneOfABrowsersItemsEverShows) {
                        K::Stop,
                        K::Reload,
                        K::InspectElement,
+                       K::Share,
+                       K::Services,
+                       K::SearchWeb,
+                       K::QuickNote,
                        K::Other};
   for (K kind : browser)
     for (LinkOpening link : {LinkOpening::Nowhere, LinkOpening::InWindow, LinkOpening::Outside}) {
@@ -68,6 +72,27 @@ TEST(ContextMenu, ALinkOffersTheProgramsOpeningInPlaceOfTheEngines) {
             (std::vector<K>{K::CopyLink}));
   // An engine that offers no Open Link for it gets the program's first.
   EXPECT_EQ(shown({K::CopyLink}, LinkOpening::InWindow), (std::vector<K>{K::OpenLink, K::CopyLink}));
+}
+
+TEST(ContextMenu, TheSystemsServicesStayWhereTheyActInTheWindowAndNeverHandThePageOut) {
+  // Selected text: look it up, translate it, hear it, copy it; no web search, no sharing.
+  EXPECT_EQ(shown({K::LookUp, K::Translate, K::Separator, K::SearchWeb, K::Separator, K::Copy, K::Separator, K::Speech,
+                   K::Share},
+                  LinkOpening::Nowhere),
+            (std::vector<K>{K::LookUp, K::Translate, K::Separator, K::Copy, K::Separator, K::Speech}));
+  // A text field: its spelling, its editing submenus (unnamed by the engine), Writing Tools; no note.
+  EXPECT_EQ(shown({K::SpellingGuess, K::Separator, K::Cut, K::Copy, K::Paste, K::Separator, K::Share, K::Unnamed,
+                   K::SpellingMenu, K::Unnamed, K::Speech, K::WritingTools, K::QuickNote},
+                  LinkOpening::Nowhere),
+            (std::vector<K>{K::SpellingGuess, K::Separator, K::Cut, K::Copy, K::Paste, K::Separator, K::Unnamed,
+                            K::SpellingMenu, K::Unnamed, K::Speech, K::WritingTools}));
+  // A link is not shared past the window's rules: it opens as they say, or is copied.
+  EXPECT_EQ(shown({K::OpenLink, K::OpenLinkInNewWindow, K::DownloadLink, K::Separator, K::CopyLink, K::Share},
+                  LinkOpening::Outside),
+            (std::vector<K>{K::OpenLink, K::Separator, K::CopyLink}));
+  // The other programs' services, which AppKit adds to a menu as it opens, are not offered.
+  EXPECT_FALSE(shell::detail::keeps_menu_item(K::Services));
+  EXPECT_TRUE(shell::detail::keeps_menu_item(K::LookUp));
 }
 
 TEST(ContextMenu, SeparatorsOnlySeparateAndAnEmptyMenuIsNone) {
