@@ -33,6 +33,7 @@
 @class VoomiShellPageDialogs;
 @class VoomiShellStartupCheck;
 @class VoomiShellStuckPage;
+@class VoomiShellLinkReport;
 
 namespace shell::cocoa {
 
@@ -91,6 +92,13 @@ WKWebView* make_web_view(CocoaBackend& backend, NativeWindow& window, NSRect fra
 // responding: `address`, or its crash page when the process keeps ending (the window's crash-loop
 // guard counts this end like any other).
 std::string page_after_stuck_end(VoomiShellWebViewDelegate* delegate, const std::string& address);
+// context_menu.mm: the script by which each frame reports the link under the pointer as its
+// context menu is asked for, and the report's keeper.
+VoomiShellLinkReport* install_link_report(WKUserContentController* content);
+// Cuts the engine's context menu down to an app's: the items the core's table keeps, in their
+// order, and on a link that the window's rules (`query`) open, the program's Open Link for the
+// link the page `reported`, which sends -voomiOpenLink: to `view`.
+void cut_context_menu(NSMenu* menu, NSString* reported, const LinkOpeningQuery& query, WKWebView* view);
 // certificate_trust.mm: nothing when the challenge is not the trusted certificate's (its host's
 // server trust); otherwise whether the server's chain ends at that certificate, with the credential
 // that says so.
@@ -263,6 +271,26 @@ std::unique_ptr<WebAuthentication> make_web_authentication(CocoaBackend& backend
 - (void)evaluate:(NSString*)script;
 // The web content process ended, for whatever reason.
 - (void)processEnded;
+@end
+
+// The link under the pointer, as the page's frame reported it for the context menu that opens.
+@interface VoomiShellLinkReport : NSObject <WKScriptMessageHandler>
+// A new click: whatever was reported before is not for its menu.
+- (void)forget;
+// The report for the menu that opens, once (empty: none).
+- (NSString*)take;
+@end
+
+// The windows' web view: its context menu is an app's (context_menu.mm). The program's Open Link
+// item sends -voomiOpenLink: with the link as its represented object and the LinkOpening as its
+// tag: the window's main frame loads it (by the navigation policy), or the new-window policy hands
+// it to the desktop.
+@interface VoomiShellWebView : WKWebView
+- (instancetype)initWithFrame:(NSRect)frame
+                configuration:(WKWebViewConfiguration*)configuration
+                      options:(const shell::WindowOptions&)options
+                   linkReport:(VoomiShellLinkReport*)linkReport;
+- (void)voomiOpenLink:(NSMenuItem*)sender;
 @end
 
 // Own menu items send -voomiMenuItemChosen: here, with their id as the item's represented object.

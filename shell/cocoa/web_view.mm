@@ -260,6 +260,67 @@ using shell::cocoa::std_string;
 
 @end
 
+@implementation VoomiShellWebView {
+  shell::LinkOpeningQuery _linkOpening;
+  shell::NewWindowPolicy _onNewWindow;
+  VoomiShellLinkReport* _linkReport;
+}
+
+- (instancetype)initWithFrame:(NSRect)frame
+                configuration:(WKWebViewConfiguration*)configuration
+                      options:(const shell::WindowOptions&)options
+                   linkReport:(VoomiShellLinkReport*)linkReport {
+  if ((self = [super initWithFrame:frame configuration:configuration])) {
+    _linkOpening = options.link_opening;
+    _onNewWindow = options.on_new_window;
+    _linkReport = linkReport;
+  }
+  return self;
+}
+
+// A click starts a menu afresh: a link reported for an earlier one (whose menu the page
+// suppressed) is not this one's.
+- (void)mouseDown:(NSEvent*)event {
+  [_linkReport forget];
+  [super mouseDown:event];
+}
+
+- (void)rightMouseDown:(NSEvent*)event {
+  [_linkReport forget];
+  [super rightMouseDown:event];
+}
+
+- (void)otherMouseDown:(NSEvent*)event {
+  [_linkReport forget];
+  [super otherMouseDown:event];
+}
+
+- (void)willOpenMenu:(NSMenu*)menu withEvent:(NSEvent*)event {
+  [super willOpenMenu:menu withEvent:event];
+  shell::cocoa::cut_context_menu(menu, [_linkReport take], _linkOpening, self);
+}
+
+- (void)voomiOpenLink:(NSMenuItem*)sender {
+  NSString* link = [sender.representedObject isKindOfClass:[NSString class]] ? sender.representedObject : nil;
+  if (!link) return;
+  switch (static_cast<shell::LinkOpening>(sender.tag)) {
+    case shell::LinkOpening::InWindow: {
+      // A load of the main frame like any other: the navigation policy sees it.
+      NSURL* url = [NSURL URLWithString:link];
+      if (url) [self loadRequest:[NSURLRequest requestWithURL:url]];
+      break;
+    }
+    case shell::LinkOpening::Outside:
+      // The user asks for the link elsewhere, as a new window does: it goes to the default handler.
+      if (_onNewWindow) _onNewWindow(std_string(link));
+      break;
+    case shell::LinkOpening::Nowhere:
+      break;
+  }
+}
+
+@end
+
 namespace shell::cocoa {
 
 std::string page_after_stuck_end(VoomiShellWebViewDelegate* delegate, const std::string& address) {
@@ -277,9 +338,13 @@ WKWebView* make_web_view(CocoaBackend& backend, NativeWindow& window, NSRect fra
                                                   injectionTime:WKUserScriptInjectionTimeAtDocumentStart
                                                forMainFrameOnly:YES]];
   install_command_bridge(backend, content, window.label);
+  VoomiShellLinkReport* link_report = install_link_report(content);
   configuration.userContentController = content;
 
-  WKWebView* view = [[WKWebView alloc] initWithFrame:frame configuration:configuration];
+  WKWebView* view = [[VoomiShellWebView alloc] initWithFrame:frame
+                                               configuration:configuration
+                                                     options:window.options
+                                                  linkReport:link_report];
   window.dialogs = [[VoomiShellPageDialogs alloc] initWithProductName:backend.context().product_name];
   window.stuck_page = [[VoomiShellStuckPage alloc] initWithWindow:&window programName:backend.context().product_name];
   window.view_delegate = [[VoomiShellWebViewDelegate alloc] initWithOptions:window.options

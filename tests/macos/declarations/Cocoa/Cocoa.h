@@ -109,6 +109,39 @@ enum : NSEventMask {
 - (BOOL)popUpMenuPositioningItem:(nullable NSMenuItem*)item
                       atLocation:(NSPoint)location
                           inView:(nullable NSView*)view MAC_AVAILABLE(10.6);
+- (void)removeAllItems MAC_AVAILABLE(10.6);
+// Whether AppKit appends the items of contextual menu plug-ins, other programs' services among
+// them, to the menu as a context menu.
+@property BOOL allowsContextMenuPlugIns MAC_AVAILABLE(10.6);
+@end
+
+@interface NSMenuItem (MacOnlyMembers)
+// NSUserInterfaceItemIdentification, which AppKit's NSMenuItem adopts.
+@property(copy, nullable) NSUserInterfaceItemIdentifier identifier MAC_AVAILABLE(10.7);
+@end
+
+@interface NSView (MacOnlyMembers)
+// Called just before a context menu of the view opens, with the menu and the event that opens it.
+- (void)willOpenMenu:(NSMenu*)menu withEvent:(NSEvent*)event MAC_AVAILABLE(10.11);
+@end
+
+// The appearance a program can force on itself, a window or a view (NSAppearanceCustomization),
+// declared here so that a use is an error that says why: the program follows the system's
+// appearance, light or dark, as the user sets it and as it changes, menus, sheets and the page's
+// `prefers-color-scheme` included.
+#define VOOMI_FOLLOWS_SYSTEM_APPEARANCE \
+  __attribute__((unavailable("the program follows the system appearance; nothing may force one")))
+
+@interface NSApplication (ForcedAppearance)
+@property(strong, nullable) NSAppearance* appearance VOOMI_FOLLOWS_SYSTEM_APPEARANCE;
+@end
+
+@interface NSWindow (ForcedAppearance)
+@property(strong, nullable) NSAppearance* appearance VOOMI_FOLLOWS_SYSTEM_APPEARANCE;
+@end
+
+@interface NSView (ForcedAppearance)
+@property(strong, nullable) NSAppearance* appearance VOOMI_FOLLOWS_SYSTEM_APPEARANCE;
 @end
 
 NS_ASSUME_NONNULL_END

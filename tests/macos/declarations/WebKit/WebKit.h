@@ -85,6 +85,9 @@ MAC_AVAILABLE(10.10)
 - (void)addUserScript:(WKUserScript*)userScript;
 - (void)removeAllUserScripts;
 - (void)addScriptMessageHandler:(id<WKScriptMessageHandler>)scriptMessageHandler name:(NSString*)name;
+- (void)addScriptMessageHandler:(id<WKScriptMessageHandler>)scriptMessageHandler
+                   contentWorld:(WKContentWorld*)world
+                           name:(NSString*)name MAC_AVAILABLE(11.0);
 - (void)addScriptMessageHandlerWithReply:(id<WKScriptMessageHandlerWithReply>)scriptMessageHandlerWithReply
                             contentWorld:(WKContentWorld*)contentWorld
                                     name:(NSString*)name MAC_AVAILABLE(11.0);
