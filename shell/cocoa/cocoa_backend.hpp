@@ -93,7 +93,7 @@ WKWebView* make_web_view(CocoaBackend& backend, NativeWindow& window, NSRect fra
 // guard counts this end like any other).
 std::string page_after_stuck_end(VoomiShellWebViewDelegate* delegate, const std::string& address);
 // context_menu.mm: the script by which each frame reports the link under the pointer as its
-// context menu is asked for, and the report's keeper.
+// context menu is asked for, in the program's world, and the report's keeper.
 VoomiShellLinkReport* install_link_report(WKUserContentController* content);
 // Cuts the engine's context menu down to an app's: the items the core's table keeps, in their
 // order, and on a link that the window's rules (`query`) open, the program's Open Link for the
@@ -129,6 +129,9 @@ void activate_application();
 // command_bridge.mm: the bridge's page side and its script message handler, and what WebKit
 // reports of a frame's document (its security origin and address).
 void install_command_bridge(CocoaBackend& backend, WKUserContentController* content, const std::string& label);
+// The content world of the program's own scripts in the page (the bridge's and the context menu's
+// link report): one world, since each world costs every web process its own script engine state.
+WKContentWorld* program_world();
 detail::EngineOrigin engine_origin(WKFrameInfo* frame);
 
 class CocoaBackend final : public detail::Backend {

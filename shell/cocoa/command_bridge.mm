@@ -111,8 +111,10 @@ shell::detail::EngineOrigin shell::cocoa::engine_origin(WKFrameInfo* frame) {
 
 namespace shell::cocoa {
 
+WKContentWorld* program_world() { return [WKContentWorld worldWithName:@(kWorldName)]; }
+
 void install_command_bridge(CocoaBackend& backend, WKUserContentController* content, const std::string& label) {
-  WKContentWorld* world = [WKContentWorld worldWithName:@(kWorldName)];
+  WKContentWorld* world = program_world();
   [content addUserScript:[[WKUserScript alloc] initWithSource:@(bridge::kPageSide)
                                                 injectionTime:WKUserScriptInjectionTimeAtDocumentStart
                                              forMainFrameOnly:NO]];

@@ -2,7 +2,8 @@
 // mac_context_menu.hpp there): WebKit's items by their identifiers and tags, kept or dropped, and
 // on a link the program's own item that opens it where the window's rules send it. WebKit says
 // nothing of what its menu is over; the link comes from the page's own frame, reported by a
-// script in a content world of its own (context_menu/link_report.js) as the menu is asked for.
+// script in the program's content world (context_menu/link_report.js), which the page's scripts
+// cannot reach, as the menu is asked for.
 
 #include "cocoa_backend.hpp"
 #include "context_menu_script.hpp"
@@ -14,7 +15,6 @@ using shell::cocoa::std_string;
 namespace {
 
 constexpr const char* kHandlerName = "voomiContextMenu";
-constexpr const char* kWorldName = "voomi-context-menu";
 
 }  // namespace
 
@@ -22,7 +22,7 @@ constexpr const char* kWorldName = "voomi-context-menu";
   NSString* _link;
 }
 
-// Only the report's own world can reach this handler; its body is the link, or empty.
+// Only the program's world can reach this handler; its body is the link, or empty.
 - (void)userContentController:(WKUserContentController*)controller didReceiveScriptMessage:(WKScriptMessage*)message {
   (void)controller;
   _link = [message.body isKindOfClass:[NSString class]] ? [static_cast<NSString*>(message.body) copy] : nil;
@@ -43,7 +43,7 @@ constexpr const char* kWorldName = "voomi-context-menu";
 namespace shell::cocoa {
 
 VoomiShellLinkReport* install_link_report(WKUserContentController* content) {
-  WKContentWorld* world = [WKContentWorld worldWithName:@(kWorldName)];
+  WKContentWorld* world = program_world();
   [content addUserScript:[[WKUserScript alloc] initWithSource:@(context_menu::kLinkReport)
                                                 injectionTime:WKUserScriptInjectionTimeAtDocumentStart
                                              forMainFrameOnly:NO

@@ -1,6 +1,7 @@
-// The link under the pointer as the page's context menu is asked for, in a content world of its
-// own in every frame: WebKit tells the program nothing of what its menu is over, and the
-// program's Open Link needs the address. Reported at once, as the event is dispatched, before the
+// The link under the pointer as the page's context menu is asked for, in every frame, in the
+// program's content world (the command bridge's, world.js), which the page's scripts cannot reach:
+// WebKit tells the program nothing of what its menu is over, and the program's Open Link needs the
+// address. Reported at once, as the event is dispatched, before the
 // engine builds its menu; an empty string when there is no link. Only the user's own clicks
 // count: a page's made-up event reports nothing.
 (function () {
