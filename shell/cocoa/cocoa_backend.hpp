@@ -34,6 +34,7 @@
 @class VoomiShellStartupCheck;
 @class VoomiShellStuckPage;
 @class VoomiShellLinkReport;
+@class VoomiShellWebView;
 
 namespace shell::cocoa {
 
@@ -45,7 +46,7 @@ struct NativeWindow {
   std::string label;
   WindowOptions options;
   NSWindow* window = nil;
-  WKWebView* view = nil;
+  VoomiShellWebView* view = nil;
   VoomiShellWindowDelegate* window_delegate = nil;
   VoomiShellWebViewDelegate* view_delegate = nil;
   VoomiShellPageDialogs* dialogs = nil;
@@ -87,7 +88,7 @@ Result<NSMenu*> make_menu(const Menu& menu, NSString* title, VoomiShellMenuTarge
                           const std::string& product_name);
 // web_view.mm: the web view of a new window, with the local origin, the injected script, the
 // command bridge and the policies installed.
-WKWebView* make_web_view(CocoaBackend& backend, NativeWindow& window, NSRect frame);
+VoomiShellWebView* make_web_view(CocoaBackend& backend, NativeWindow& window, NSRect frame);
 // web_view.mm: the page a window loads once it has ended a web content process that stopped
 // responding: `address`, or its crash page when the process keeps ending (the window's crash-loop
 // guard counts this end like any other).
@@ -293,6 +294,10 @@ std::unique_ptr<WebAuthentication> make_web_authentication(CocoaBackend& backend
                 configuration:(WKWebViewConfiguration*)configuration
                       options:(const shell::WindowOptions&)options
                    linkReport:(VoomiShellLinkReport*)linkReport;
+// A web view to put in this one's place, for a window whose page has stopped responding: the same
+// configuration (its scripts and handlers), context menu and zoom, with a web content process of
+// its own.
+- (VoomiShellWebView*)replacement;
 - (void)voomiOpenLink:(NSMenuItem*)sender;
 @end
 

@@ -155,9 +155,10 @@ using Action = shell::detail::PageResponsiveness::Action;
 }
 
 - (void)endProcess:(const std::string&)address {
-  WKWebView* stuck = _window->view;
+  VoomiShellWebView* stuck = _window->view;
   const std::string target = !address.empty() ? address : stuck.URL ? std_string(stuck.URL.absoluteString) : "";
-  WKWebView* view = [[WKWebView alloc] initWithFrame:stuck.frame configuration:stuck.configuration];
+  // The window's own kind of web view, so that its context menu and zoom stay the program's.
+  VoomiShellWebView* view = [stuck replacement];
   view.navigationDelegate = stuck.navigationDelegate;  // the window's, with its crash-loop guard
   view.UIDelegate = stuck.UIDelegate;
   stuck.navigationDelegate = nil;

@@ -278,6 +278,16 @@ using shell::cocoa::std_string;
   return self;
 }
 
+- (VoomiShellWebView*)replacement {
+  VoomiShellWebView* view = [[VoomiShellWebView alloc] initWithFrame:self.frame configuration:self.configuration];
+  if (!view) return nil;
+  view->_linkOpening = _linkOpening;
+  view->_onNewWindow = _onNewWindow;
+  view->_linkReport = _linkReport;
+  view.pageZoom = self.pageZoom;
+  return view;
+}
+
 // A click starts a menu afresh: a link reported for an earlier one (whose menu the page
 // suppressed) is not this one's.
 - (void)mouseDown:(NSEvent*)event {
@@ -327,7 +337,7 @@ std::string page_after_stuck_end(VoomiShellWebViewDelegate* delegate, const std:
   return [delegate pageAfterStuckEnd:address];
 }
 
-WKWebView* make_web_view(CocoaBackend& backend, NativeWindow& window, NSRect frame) {
+VoomiShellWebView* make_web_view(CocoaBackend& backend, NativeWindow& window, NSRect frame) {
   WKWebViewConfiguration* configuration = [[WKWebViewConfiguration alloc] init];
   [configuration setURLSchemeHandler:[[VoomiShellLocalOrigin alloc] initWithAssets:backend.context().assets]
                         forURLScheme:ns_string(std::string(kLocalScheme))];
@@ -341,7 +351,7 @@ WKWebView* make_web_view(CocoaBackend& backend, NativeWindow& window, NSRect fra
   VoomiShellLinkReport* link_report = install_link_report(content);
   configuration.userContentController = content;
 
-  WKWebView* view = [[VoomiShellWebView alloc] initWithFrame:frame
+  VoomiShellWebView* view = [[VoomiShellWebView alloc] initWithFrame:frame
                                                configuration:configuration
                                                      options:window.options
                                                   linkReport:link_report];

@@ -269,6 +269,8 @@ MAC_AVAILABLE(10.10)
 @property(nullable, weak) id<WKUIDelegate> UIDelegate;
 @property(nullable, readonly, copy) NSURL* URL;
 @property(readonly, strong) WKBackForwardList* backForwardList;
+// The page's zoom, as the CSS `zoom` of all its content (1.0: its own size).
+@property CGFloat pageZoom MAC_AVAILABLE(11.0);
 - (nullable WKNavigation*)loadRequest:(NSURLRequest*)request;
 - (nullable WKNavigation*)reload;
 - (void)stopLoading;
