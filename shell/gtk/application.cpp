@@ -206,7 +206,7 @@ void GtkBackend::on_activate() {
 
 void GtkBackend::on_reopen() {
   bool visible = false;
-  for (auto& w : windows_) visible |= gtk_widget_get_visible(GTK_WIDGET(w->window)) != 0;
+  for (auto& w : windows_) visible |= gtk_widget_get_visible(GTK_WIDGET(w->window())) != 0;
   RunEvent event(RunEventKind::Reopen, visible);
   runtime_->run_event(event);
 }

@@ -7,12 +7,12 @@
 #include "admission.hpp"
 #include "arguments.hpp"
 #include "bridge/protocol.hpp"
-#include "gtk_backend.hpp"
 #include "shell/command.hpp"
+#include "window.hpp"
 
 namespace shell::gtk {
 
-void GtkBackend::on_call(NativeWindow& window, WebKitUserMessage* message) {
+void NativeWindow::on_call(WebKitUserMessage* message) {
   // The reply's bytes become the message's parameters as they are, without a copy.
   auto send = [message](bool ok, const std::string& json) {
     auto* bytes = new std::string(bridge::write_reply(ok, json));
@@ -43,11 +43,11 @@ void GtkBackend::on_call(NativeWindow& window, WebKitUserMessage* message) {
     call.arguments = std::vector<std::uint8_t>(fields->payload.begin(), fields->payload.end());
   else
     std::visit([&](auto&& value) { call.arguments = std::move(value); }, detail::read_json_arguments(fields->payload));
-  call.window = window.label;
-  call.webview = window.label;
+  call.window = label_;
+  call.webview = label_;
   call.origin = detail::call_origin(std::string(fields->address), std::string(fields->origin),
                                     fields->flags & bridge::kCurrentDocument);
-  runtime_->command(call, [&](Reply reply) {
+  runtime_.command(call, [&](Reply reply) {
     if (reply)
       send(true, json_text(*reply));
     else

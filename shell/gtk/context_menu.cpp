@@ -90,10 +90,10 @@ struct OpenLink {
 void open_link(const OpenLink& link) {
   if (link.opening == LinkOpening::InWindow) {
     // A load of the main frame like any other: the navigation policy sees it.
-    webkit_web_view_load_uri(link.window->view, link.uri.c_str());
-  } else if (link.opening == LinkOpening::Outside && link.window->options.on_new_window) {
+    webkit_web_view_load_uri(link.window->view(), link.uri.c_str());
+  } else if (link.opening == LinkOpening::Outside && link.window->options().on_new_window) {
     // The user asks for the link elsewhere, as a new window does: it goes to the default handler.
-    link.window->options.on_new_window(link.uri);
+    link.window->options().on_new_window(link.uri);
   }
 }
 
@@ -119,7 +119,7 @@ gboolean show_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, W
   if (hit && webkit_hit_test_result_context_is_link(hit))
     if (const gchar* uri = webkit_hit_test_result_get_link_uri(hit)) link = uri;
   const LinkOpening opening =
-      !link.empty() && window.options.link_opening ? window.options.link_opening(link) : LinkOpening::Nowhere;
+      !link.empty() && window.options().link_opening ? window.options().link_opening(link) : LinkOpening::Nowhere;
 
   std::vector<WebKitContextMenuItem*> engine;
   std::vector<MenuItemKind> kinds;

@@ -6,7 +6,7 @@
 
 namespace shell::gtk {
 
-struct NativeWindow;
+class NativeWindow;
 
 // The handler of the web view's "context-menu" signal; `window` is the view's NativeWindow.
 gboolean show_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event, WebKitHitTestResult* hit,

@@ -44,19 +44,27 @@ void GtkBackend::on_download(WebKitDownload* download) {
   WebKitWebView* view = webkit_download_get_web_view(download);
   NativeWindow* window = nullptr;
   for (auto& w : windows_)
-    if (w->view == view) window = w.get();
-  const std::string uri = request_uri(webkit_download_get_request(download));
-  if (!window || window->offered_download.empty() || window->offered_download != uri) {
+    if (w->view() == view) window = w.get();
+  if (!window) {
     webkit_download_cancel(download);
     return;
   }
-  window->offered_download.clear();
+  window->on_download(download);
+}
+
+void NativeWindow::on_download(WebKitDownload* download) {
+  const std::string uri = request_uri(webkit_download_get_request(download));
+  if (offered_download_.empty() || offered_download_ != uri) {
+    webkit_download_cancel(download);
+    return;
+  }
+  offered_download_.clear();
   g_signal_connect(download, "decide-destination",
                    G_CALLBACK(+[](WebKitDownload* asked, gchar* suggested, gpointer parent) -> gboolean {
                      choose_destination(asked, suggested, GTK_WINDOW(parent));
                      return TRUE;
                    }),
-                   window->window);
+                   window_);
 }
 
 }  // namespace shell::gtk

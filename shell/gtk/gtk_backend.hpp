@@ -1,12 +1,15 @@
 #pragma once
 // The Linux platform layer: GtkApplication for the loop and single instance, one WebKitGTK web view
 // per window, GIO for the desktop's default handlers. The backend only wires the concerns, each in
-// its own file: application.cpp (loop, instance, links), web_view.cpp (windows, web views, bridge,
-// policies), window_ops.cpp (window requests and queries), predefined_items.cpp (standard menu
+// its own file: application.cpp (loop, instance, links), window.cpp (creating windows; each
+// window's state and signal handlers are its NativeWindow's, window.hpp), web_view.cpp (the web
+// context and the policies that keep the web view to its own pages), page_dialogs.cpp (script
+// dialogs), downloads.cpp, local_scheme.cpp (the program's own origin), command_bridge.cpp (a
+// page's calls), window_ops.cpp (window requests and queries), predefined_items.cpp (standard menu
 // items), menu_bar.cpp, tray.cpp (the tray icon on the session bus), services.cpp,
 // notifications.cpp, desktop_settings.cpp (dark style, spelling languages), context_menu.cpp,
 // stuck_page.cpp (a page that stops responding), network_process.cpp (WebKit's network process
-// ending).
+// ending), startup_check.cpp (a window's first check).
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -18,44 +21,16 @@
 #include <thread>
 #include <vector>
 
-#include "crash_loop_guard.hpp"
 #include "deep_link_store.hpp"
-#include "dialog_floods.hpp"
 #include "network_process.hpp"
 #include "runtime.hpp"
-#include "stuck_page.hpp"
+#include "window.hpp"
 
 namespace shell::gtk {
 
 class DesktopAppearance;
 class MenuBar;
 class StatusNotifierItem;
-
-class GtkBackend;
-
-struct NativeWindow {
-  GtkBackend* backend = nullptr;
-  std::string label;
-  GtkWindow* window = nullptr;
-  WebKitWebView* view = nullptr;
-  GtkWidget* menu_bar = nullptr;  // above the web view, inside the window; none when the desktop shows it
-  WindowOptions options;
-  // Geometry last reported to the program (physical pixels), for Moved and Resized events and for
-  // the position of a hidden window.
-  std::optional<Position> last_position;
-  std::optional<Size> last_size;
-  // Whether the page is loaded again when its web process ends, or a notice shown instead.
-  detail::CrashLoopGuard web_process_ends;
-  // Which documents' script dialogs are answered without being shown.
-  detail::DialogFloodGuard dialog_floods;
-  // A page that stops responding: the dialog, and ending its web process (stuck_page.cpp).
-  std::unique_ptr<StuckPage> stuck_page;
-  // The address of the main frame's load that the window turned into a download: the one
-  // download that may ask the user where to save it.
-  std::string offered_download;
-  // The address of the main frame's navigation last stopped before its request and handed over.
-  std::string left;
-};
 
 class GtkBackend final : public detail::Backend {
  public:
@@ -109,32 +84,19 @@ class GtkBackend final : public detail::Backend {
   void on_open(std::optional<std::vector<std::string>> uris);
   void on_startup();
   void on_shutdown();
-  bool on_delete(NativeWindow& window);
   void on_predefined_item(Predefined kind);
   void on_close_window_item();
   void on_quit_item();
   void serve_local(WebKitURISchemeRequest* request);
   void on_download(WebKitDownload* download);
-  // What the bridge extension marks script dialogs with in this run (see bridge/protocol.hpp).
-  const std::string& dialog_token() const { return dialog_token_; }
-  const std::string& product_name() const;
-  // Moved and Resized events of a window (window_events.cpp).
-  void watch_geometry(NativeWindow& window);
-  void on_geometry_changed(NativeWindow& window);
   // A signal asked the program to end: the same orderly quit as the Quit item.
   void on_quit_signal();
-  // A call from a page through the bridge extension; replies exactly once.
-  void on_call(NativeWindow& window, WebKitUserMessage* message);
   // The window's first check (startup_check.cpp): sent, and answered.
   void check_first(NativeWindow& window);
   void on_checked(const std::string& label, bool reachable);
 
  private:
   Result<NativeWindow*> find(const std::string& label);
-  void lay_out(NativeWindow& native);
-  // Geometry in physical pixels: the web view's size, the frame's top-left corner.
-  static Size view_size(const NativeWindow& window);
-  static Position frame_position(const NativeWindow& window);
   WebKitWebContext* web_context();
 
   std::thread::id main_thread_;

@@ -1,13 +1,13 @@
 // Script dialogs: alert(), confirm() and prompt() in dialogs of the program's own, and a document
 // that raises too many of them answered without their being shown.
 
+#include "page_dialogs.hpp"
+
 #include <cstdio>
 #include <string>
 
 #include "bridge/protocol.hpp"
-#include "gtk_backend.hpp"
-#include "page_dialogs.hpp"
-#include "web_view.hpp"
+#include "window.hpp"
 
 namespace shell::gtk {
 
@@ -34,15 +34,13 @@ MarkedDialog read_dialog_mark(const std::string& token, const char* message) {
 
 // Whether the document may put up one more dialog (DialogFloodGuard); when it may not, the dialog
 // is answered as dismissed (confirm false, prompt null) without being shown.
-bool may_show(NativeWindow& window, WebKitScriptDialog* request, const MarkedDialog& marked) {
-  switch (window.dialog_floods.on_dialog(marked.document)) {
+bool may_show(detail::DialogFloodGuard& floods, const std::string& product_name, WebKitScriptDialog* request,
+              const MarkedDialog& marked) {
+  switch (floods.on_dialog(marked.document)) {
     case detail::DialogFloodGuard::Next::Show:
       return true;
     case detail::DialogFloodGuard::Next::Silence:
-      std::fputs(window.dialog_floods
-                     .silence_line(detail::script_dialog_title(marked.origin, window.backend->product_name()))
-                     .c_str(),
-                 stderr);
+      std::fputs(floods.silence_line(detail::script_dialog_title(marked.origin, product_name)).c_str(), stderr);
       break;
     case detail::DialogFloodGuard::Next::StaySilent:
       break;
@@ -57,20 +55,21 @@ bool may_show(NativeWindow& window, WebKitScriptDialog* request, const MarkedDia
 // alert(), confirm() and prompt() in a dialog of the program's own, titled with the origin of the
 // frame that raised it (a frame of another site cannot speak as the app). Other dialogs (leaving
 // a page with unsaved changes) are the engine's.
-gboolean script_dialog(WebKitWebView*, WebKitScriptDialog* request, gpointer data) {
+gboolean NativeWindow::script_dialog(WebKitWebView*, WebKitScriptDialog* request, gpointer data) {
   auto* window = static_cast<NativeWindow*>(data);
   const auto type = webkit_script_dialog_get_dialog_type(request);
   if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM && type != WEBKIT_SCRIPT_DIALOG_PROMPT)
     return FALSE;
-  auto marked = read_dialog_mark(window->backend->dialog_token(), webkit_script_dialog_get_message(request));
-  if (!may_show(*window, request, marked)) return TRUE;  // answered when the signal returns
+  auto marked = read_dialog_mark(window->dialog_token_, webkit_script_dialog_get_message(request));
+  const std::string& product_name = window->runtime_.context().product_name;
+  if (!may_show(window->dialog_floods_, product_name, request, marked))
+    return TRUE;  // answered when the signal returns
   const auto& [origin, document, text] = marked;
   GtkWidget* dialog = gtk_message_dialog_new(
-      window->window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_OTHER,
-      type == WEBKIT_SCRIPT_DIALOG_ALERT ? GTK_BUTTONS_OK : GTK_BUTTONS_OK_CANCEL, "%s",
+      window->window_, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_OTHER, type == WEBKIT_SCRIPT_DIALOG_ALERT ? GTK_BUTTONS_OK : GTK_BUTTONS_OK_CANCEL, "%s",
       detail::script_dialog_text(text).c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog),
-                       detail::script_dialog_title(origin, window->backend->product_name()).c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), detail::script_dialog_title(origin, product_name).c_str());
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   GtkWidget* entry = nullptr;
   if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {

@@ -36,7 +36,7 @@ void GtkBackend::on_predefined_item(Predefined kind) {
   GtkWindow* active = gtk_application_get_active_window(app_);
   WebKitWebView* view = nullptr;
   for (auto& w : windows_)
-    if (w->window == active) view = w->view;
+    if (w->window() == active) view = w->view();
   switch (kind) {
     case Predefined::Quit:
       on_quit_item();
@@ -49,11 +49,11 @@ void GtkBackend::on_predefined_item(Predefined kind) {
                             runtime_->context().version.c_str(), nullptr);
       break;
     case Predefined::Hide:
-      for (auto& w : windows_) gtk_widget_hide(GTK_WIDGET(w->window));
+      for (auto& w : windows_) gtk_widget_hide(GTK_WIDGET(w->window()));
       break;
     case Predefined::BringAllToFront:
       for (auto& w : windows_)
-        if (gtk_widget_get_visible(GTK_WIDGET(w->window))) gtk_window_present(w->window);
+        if (gtk_widget_get_visible(GTK_WIDGET(w->window()))) gtk_window_present(w->window());
       break;
     case Predefined::Minimize:
       if (active) gtk_window_iconify(active);

@@ -37,17 +37,17 @@ void connected(GObject* source, GAsyncResult* result, gpointer data) {
 void GtkBackend::check_first(NativeWindow& window) {
   GSocketClient* client = g_socket_client_new();
   g_socket_client_set_enable_proxy(client, FALSE);
-  g_socket_client_connect_to_uri_async(client, window.options.checked_url.c_str(), 443, nullptr, connected,
-                                       new Check{this, window.label});
+  g_socket_client_connect_to_uri_async(client, window.options().checked_url.c_str(), 443, nullptr, connected,
+                                       new Check{this, window.label()});
 }
 
 void GtkBackend::on_checked(const std::string& label, bool reachable) {
   auto w = find(label);
   if (!w) return;
-  WebKitWebView* view = (*w)->view;
+  WebKitWebView* view = (*w)->view();
   const gchar* current = webkit_web_view_get_uri(view);
   bool shown = webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view)) != nullptr;
-  if (auto next = detail::address_after_check((*w)->options, current ? current : "", shown, reachable))
+  if (auto next = detail::address_after_check((*w)->options(), current ? current : "", shown, reachable))
     webkit_web_view_load_uri(view, next->c_str());
 }
 

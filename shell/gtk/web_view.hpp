@@ -1,10 +1,9 @@
 #pragma once
-// The web view's signals, each connected in the file of its concern for create_window
-// (window.cpp), with the window as their data.
+// What the files of the web view's concerns share.
+
+#include <webkit2/webkit2.h>
 
 #include <string>
-
-#include "gtk_backend.hpp"
 
 namespace shell::gtk {
 
@@ -13,12 +12,5 @@ inline std::string request_uri(WebKitURIRequest* request) {
   const gchar* uri = webkit_uri_request_get_uri(request);
   return uri ? uri : "";
 }
-
-// The web view's policies, its messages from the bridge extension and the end of its web process
-// (web_view.cpp).
-void watch_web_view(NativeWindow& native);
-
-// alert(), confirm() and prompt() (page_dialogs.cpp).
-gboolean script_dialog(WebKitWebView*, WebKitScriptDialog* request, gpointer data);
 
 }  // namespace shell::gtk

@@ -9,97 +9,16 @@
 #include "context_menu.hpp"
 #include "desktop_settings.hpp"
 #include "gtk_backend.hpp"
-#include "web_view.hpp"
 
 namespace shell::gtk {
 
-// The web view is the window's content and has its inner and minimum size; the menu bar sits
-// above it inside the window (unless the desktop shows the menu bar itself), and the window grows
-// by the bar's height.
-void GtkBackend::lay_out(NativeWindow& native) {
-  const auto& options = native.options;
-  GtkWidget* view = GTK_WIDGET(native.view);
-  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_container_add(GTK_CONTAINER(native.window), box);
-  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(native.window), FALSE);
-  gboolean shell_shows_menubar = FALSE;
-  g_object_get(gtk_settings_get_default(), "gtk-shell-shows-menubar", &shell_shows_menubar, nullptr);
-  gint bar_height = 0;
-  if (menubar_model_ && !shell_shows_menubar) {
-    native.menu_bar = gtk_menu_bar_new_from_model(menubar_model_);
-    gtk_box_pack_start(GTK_BOX(box), native.menu_bar, FALSE, FALSE, 0);
-    gtk_widget_show_all(native.menu_bar);  // its items count towards its height once shown
-    gtk_widget_get_preferred_height(native.menu_bar, nullptr, &bar_height);
-  }
-  gtk_box_pack_start(GTK_BOX(box), view, TRUE, TRUE, 0);
-  if (options.min_inner_size)
-    gtk_widget_set_size_request(view, static_cast<gint>(options.min_inner_size->width),
-                                static_cast<gint>(options.min_inner_size->height));
-  gtk_window_set_default_size(native.window, static_cast<gint>(options.inner_size.width),
-                              static_cast<gint>(options.inner_size.height) + bar_height);
-}
-
-void GtkBackend::show_new_window(const std::string& label) {
-  auto w = find(label);
-  if (w && !gtk_widget_get_visible(GTK_WIDGET((*w)->window))) gtk_window_present((*w)->window);
-}
-
-bool GtkBackend::on_delete(NativeWindow& window) {
-  WindowEvent event(WindowEventKind::CloseRequested);
-  runtime_->window_event(window.label, event);
-  if (event.close_prevented()) return true;
-  runtime_->remove_window(window.label);
-  return false;
-}
-
-void GtkBackend::watch_geometry(NativeWindow& window) {
-  g_signal_connect(window.window, "configure-event",
-                   G_CALLBACK(+[](GtkWidget*, GdkEventConfigure*, gpointer data) -> gboolean {
-                     auto* native = static_cast<NativeWindow*>(data);
-                     native->backend->on_geometry_changed(*native);
-                     return FALSE;
-                   }),
-                   &window);
-  g_signal_connect(window.view, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle*, gpointer data) {
-                     auto* native = static_cast<NativeWindow*>(data);
-                     native->backend->on_geometry_changed(*native);
-                   }),
-                   &window);
-}
-
-void GtkBackend::on_geometry_changed(NativeWindow& window) {
-  if (gtk_widget_get_mapped(GTK_WIDGET(window.window))) {
-    const Position position = frame_position(window);
-    if (position != window.last_position) {
-      window.last_position = position;
-      WindowEvent event(WindowEventKind::Moved);
-      event.position = position;
-      runtime_->window_event(window.label, event);
-    }
-  }
-  GtkAllocation view{};
-  gtk_widget_get_allocation(GTK_WIDGET(window.view), &view);
-  if (view.width <= 1 || view.height <= 1) return;  // not laid out yet
-  const Size size = view_size(window);
-  if (size != window.last_size) {
-    window.last_size = size;
-    WindowEvent event(WindowEventKind::Resized);
-    event.size = size;
-    runtime_->window_event(window.label, event);
-  }
-}
-
-
-Status GtkBackend::create_window(const WindowOptions& options) {
-  auto native = std::make_unique<NativeWindow>();
-  native->backend = this;
-  native->label = options.label;
-  native->options = options;
-
-  GtkWidget* window = gtk_application_window_new(app_);
-  native->window = GTK_WINDOW(window);
-  gtk_window_set_title(native->window, options.title.c_str());
-  gtk_window_set_position(native->window, GTK_WIN_POS_CENTER);
+NativeWindow::NativeWindow(detail::Runtime& runtime, const WindowOptions& options, GtkApplication* app,
+                           WebKitWebContext* context, GMenuModel* menubar, std::string dialog_token)
+    : runtime_(runtime), label_(options.label), options_(options), dialog_token_(std::move(dialog_token)) {
+  GtkWidget* window = gtk_application_window_new(app);
+  window_ = GTK_WINDOW(window);
+  gtk_window_set_title(window_, options.title.c_str());
+  gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   if (!options.init_script.empty()) {
@@ -109,38 +28,111 @@ Status GtkBackend::create_window(const WindowOptions& options) {
     webkit_user_script_unref(script);
   }
   auto* view = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(), "user-content-manager", content, nullptr));
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
   g_object_unref(content);
-  native->view = view;
-  native->stuck_page = std::make_unique<StuckPage>(view, native->window, product_name());
-  network_process_->watch(view);
-  watch_web_view(*native);
-  g_signal_connect(view, "script-dialog", G_CALLBACK(script_dialog), native.get());
-  g_signal_connect(view, "context-menu", G_CALLBACK(show_context_menu), native.get());
+  view_ = view;
+  stuck_page_ = std::make_unique<StuckPage>(view, window_, runtime_.context().product_name);
+  watch_web_view();
+  g_signal_connect(view, "script-dialog", G_CALLBACK(script_dialog), this);
+  g_signal_connect(view, "context-menu", G_CALLBACK(show_context_menu), this);
   enable_spell_checking_when_needed(view);
-  lay_out(*native);
+  lay_out(menubar);
 
-  struct DeleteTarget {
-    GtkBackend* backend;
-    NativeWindow* window;
-  };
-  g_signal_connect_data(
-      window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-        auto* target = static_cast<DeleteTarget*>(data);
-        return target->backend->on_delete(*target->window) ? TRUE : FALSE;
-      }),
-      new DeleteTarget{this, native.get()}, [](gpointer data, GClosure*) { delete static_cast<DeleteTarget*>(data); },
-      static_cast<GConnectFlags>(0));
+  g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                     return static_cast<NativeWindow*>(data)->on_delete() ? TRUE : FALSE;
+                   }),
+                   this);
 
-  watch_geometry(*native);
+  watch_geometry();
+}
 
-  webkit_web_view_load_uri(view, detail::local_address(options.local_page).c_str());
+void NativeWindow::open() { webkit_web_view_load_uri(view_, detail::local_address(options_.local_page).c_str()); }
+
+// The web view is the window's content and has its inner and minimum size; the menu bar sits
+// above it inside the window (unless the desktop shows the menu bar itself), and the window grows
+// by the bar's height.
+void NativeWindow::lay_out(GMenuModel* menubar) {
+  const auto& options = options_;
+  GtkWidget* view = GTK_WIDGET(view_);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(window_), box);
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), FALSE);
+  gboolean shell_shows_menubar = FALSE;
+  g_object_get(gtk_settings_get_default(), "gtk-shell-shows-menubar", &shell_shows_menubar, nullptr);
+  gint bar_height = 0;
+  if (menubar && !shell_shows_menubar) {
+    menu_bar_ = gtk_menu_bar_new_from_model(menubar);
+    gtk_box_pack_start(GTK_BOX(box), menu_bar_, FALSE, FALSE, 0);
+    gtk_widget_show_all(menu_bar_);  // its items count towards its height once shown
+    gtk_widget_get_preferred_height(menu_bar_, nullptr, &bar_height);
+  }
+  gtk_box_pack_start(GTK_BOX(box), view, TRUE, TRUE, 0);
+  if (options.min_inner_size)
+    gtk_widget_set_size_request(view, static_cast<gint>(options.min_inner_size->width),
+                                static_cast<gint>(options.min_inner_size->height));
+  gtk_window_set_default_size(window_, static_cast<gint>(options.inner_size.width),
+                              static_cast<gint>(options.inner_size.height) + bar_height);
+}
+
+bool NativeWindow::on_delete() {
+  WindowEvent event(WindowEventKind::CloseRequested);
+  runtime_.window_event(label_, event);
+  if (event.close_prevented()) return true;
+  runtime_.remove_window(label_);
+  return false;
+}
+
+void NativeWindow::watch_geometry() {
+  g_signal_connect(window_, "configure-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventConfigure*, gpointer data) -> gboolean {
+                     static_cast<NativeWindow*>(data)->on_geometry_changed();
+                     return FALSE;
+                   }),
+                   this);
+  g_signal_connect(view_, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle*, gpointer data) {
+                     static_cast<NativeWindow*>(data)->on_geometry_changed();
+                   }),
+                   this);
+}
+
+void NativeWindow::on_geometry_changed() {
+  if (gtk_widget_get_mapped(GTK_WIDGET(window_))) {
+    const Position position = frame_position();
+    if (position != last_position_) {
+      last_position_ = position;
+      WindowEvent event(WindowEventKind::Moved);
+      event.position = position;
+      runtime_.window_event(label_, event);
+    }
+  }
+  GtkAllocation view{};
+  gtk_widget_get_allocation(GTK_WIDGET(view_), &view);
+  if (view.width <= 1 || view.height <= 1) return;  // not laid out yet
+  const Size size = view_size();
+  if (size != last_size_) {
+    last_size_ = size;
+    WindowEvent event(WindowEventKind::Resized);
+    event.size = size;
+    runtime_.window_event(label_, event);
+  }
+}
+
+Status GtkBackend::create_window(const WindowOptions& options) {
+  WebKitWebContext* context = web_context();  // which draws this run's dialog token
+  auto native = std::make_unique<NativeWindow>(*runtime_, options, app_, context, menubar_model_, dialog_token_);
+  network_process_->watch(native->view());
+  native->open();
   if (!options.checked_url.empty()) check_first(*native);
   // The window itself is shown by show_new_window, once the window-state service has placed it,
   // so that it appears where it belongs instead of jumping there.
-  gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window)));
+  gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(native->window())));
   windows_.push_back(std::move(native));
   return {};
+}
+
+void GtkBackend::show_new_window(const std::string& label) {
+  auto w = find(label);
+  if (w && !gtk_widget_get_visible(GTK_WIDGET((*w)->window()))) gtk_window_present((*w)->window());
 }
 
 }  // namespace shell::gtk

@@ -10,63 +10,63 @@ namespace shell::gtk {
 
 Result<NativeWindow*> GtkBackend::find(const std::string& label) {
   for (auto& w : windows_)
-    if (w->label == label) return w.get();
+    if (w->label() == label) return w.get();
   return fail("window `" + label + "` not found");
 }
 
 Status GtkBackend::unminimize(const std::string& label) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  gtk_window_deiconify((*w)->window);
+  gtk_window_deiconify((*w)->window());
   return {};
 }
 
 Status GtkBackend::show(const std::string& label) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  gtk_widget_show(GTK_WIDGET((*w)->window));
+  gtk_widget_show(GTK_WIDGET((*w)->window()));
   return {};
 }
 
 Status GtkBackend::focus(const std::string& label) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  gtk_window_present_with_time((*w)->window, present_time((*w)->window));
+  gtk_window_present_with_time((*w)->window(), present_time((*w)->window()));
   return {};
 }
 
 Status GtkBackend::hide(const std::string& label) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  gtk_widget_hide(GTK_WIDGET((*w)->window));
+  gtk_widget_hide(GTK_WIDGET((*w)->window()));
   return {};
 }
 
 Status GtkBackend::eval(const std::string& label, const std::string& script, const std::string& instead) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  if (!(*w)->stuck_page->end_if_stuck(instead)) (*w)->stuck_page->evaluate(script);
+  if (!(*w)->stuck_page().end_if_stuck(instead)) (*w)->stuck_page().evaluate(script);
   return {};
 }
 
 Status GtkBackend::load_url(const std::string& label, const std::string& url) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  if (!(*w)->stuck_page->end_if_stuck(url)) webkit_web_view_load_uri((*w)->view, url.c_str());
+  if (!(*w)->stuck_page().end_if_stuck(url)) webkit_web_view_load_uri((*w)->view(), url.c_str());
   return {};
 }
 
 namespace {
 
-gint scale_of(const NativeWindow& w) { return gtk_widget_get_scale_factor(GTK_WIDGET(w.window)); }
+gint scale_of(const NativeWindow& w) { return gtk_widget_get_scale_factor(GTK_WIDGET(w.window())); }
 
 // What the window's content adds around the web view (the menu bar above it), in logical pixels:
 // measured once the view has been laid out, else from what the content and the view ask for. The
 // title bar and shadow that GTK draws itself (under Wayland) are not counted: the sizes GTK reports
 // and takes for a window leave them out, so counting them would grow the window at every start.
 std::pair<gint, gint> chrome_of(const NativeWindow& w) {
-  GtkWidget* content = gtk_bin_get_child(GTK_BIN(w.window));
-  GtkWidget* view = GTK_WIDGET(w.view);
+  GtkWidget* content = gtk_bin_get_child(GTK_BIN(w.window()));
+  GtkWidget* view = GTK_WIDGET(w.view());
   if (!content) return {0, 0};
   GtkAllocation outer{}, inner{};
   gtk_widget_get_allocation(content, &outer);
@@ -80,7 +80,7 @@ std::pair<gint, gint> chrome_of(const NativeWindow& w) {
 }
 
 GdkWindowState state_of(const NativeWindow& w) {
-  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window));
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window()));
   return native ? gdk_window_get_state(native) : static_cast<GdkWindowState>(0);
 }
 
@@ -89,45 +89,45 @@ GdkWindowState state_of(const NativeWindow& w) {
 Result<Size> GtkBackend::inner_size(const std::string& label) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  return view_size(**w);
+  return (*w)->view_size();
 }
 
-Size GtkBackend::view_size(const NativeWindow& w) {
+Size NativeWindow::view_size() const {
   // The inner size is the web view's: the menu bar above it is the window's, not the page's.
   GtkAllocation view{};
-  gtk_widget_get_allocation(GTK_WIDGET(w.view), &view);
-  if (!gtk_widget_get_realized(GTK_WIDGET(w.view)) || view.width <= 1 || view.height <= 1) {
+  gtk_widget_get_allocation(GTK_WIDGET(view_), &view);
+  if (!gtk_widget_get_realized(GTK_WIDGET(view_)) || view.width <= 1 || view.height <= 1) {
     // Not laid out yet: the size the window was asked to give it.
-    auto [chrome_width, chrome_height] = chrome_of(w);
+    auto [chrome_width, chrome_height] = chrome_of(*this);
     gint width = 0, height = 0;
-    gtk_window_get_size(w.window, &width, &height);
+    gtk_window_get_size(window_, &width, &height);
     view.width = std::max(0, width - chrome_width);
     view.height = std::max(0, height - chrome_height);
   }
-  const gint scale = scale_of(w);
+  const gint scale = scale_of(*this);
   return Size{static_cast<std::uint32_t>(view.width * scale), static_cast<std::uint32_t>(view.height * scale)};
 }
 
-Position GtkBackend::frame_position(const NativeWindow& w) {
+Position NativeWindow::frame_position() const {
   // The top-left corner of the window manager's frame. A hidden window keeps the place where it
   // was last seen.
-  if (!gtk_widget_get_mapped(GTK_WIDGET(w.window)) && w.last_position) return *w.last_position;
+  if (!gtk_widget_get_mapped(GTK_WIDGET(window_)) && last_position_) return *last_position_;
   gint x = 0, y = 0;
-  gtk_window_get_position(w.window, &x, &y);
-  const gint scale = scale_of(w);
+  gtk_window_get_position(window_, &x, &y);
+  const gint scale = scale_of(*this);
   return Position{x * scale, y * scale};
 }
 
 Result<Position> GtkBackend::outer_position(const std::string& label) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  return frame_position(**w);
+  return (*w)->frame_position();
 }
 
 Result<bool> GtkBackend::is_maximized(const std::string& label) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  return gtk_window_is_maximized((*w)->window) != 0;
+  return gtk_window_is_maximized((*w)->window()) != 0;
 }
 
 Result<bool> GtkBackend::is_fullscreen(const std::string& label) {
@@ -139,19 +139,19 @@ Result<bool> GtkBackend::is_fullscreen(const std::string& label) {
 Result<bool> GtkBackend::is_decorated(const std::string& label) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  return gtk_window_get_decorated((*w)->window) != 0;
+  return gtk_window_get_decorated((*w)->window()) != 0;
 }
 
 Result<bool> GtkBackend::is_resizable(const std::string& label) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  return gtk_window_get_resizable((*w)->window) != 0;
+  return gtk_window_get_resizable((*w)->window()) != 0;
 }
 
 Result<std::vector<Monitor>> GtkBackend::available_monitors(const std::string& label) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET((*w)->window));
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET((*w)->window()));
   std::vector<Monitor> monitors;
   for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
     GdkMonitor* monitor = gdk_display_get_monitor(display, i);
@@ -170,7 +170,7 @@ Result<std::vector<Monitor>> GtkBackend::available_monitors(const std::string& l
 Status GtkBackend::set_decorations(const std::string& label, bool decorated) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  gtk_window_set_decorated((*w)->window, decorated ? TRUE : FALSE);
+  gtk_window_set_decorated((*w)->window(), decorated ? TRUE : FALSE);
   return {};
 }
 
@@ -178,7 +178,7 @@ Status GtkBackend::set_position(const std::string& label, Position position) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
   const gint scale = scale_of(**w);
-  gtk_window_move((*w)->window, position.x / scale, position.y / scale);
+  gtk_window_move((*w)->window(), position.x / scale, position.y / scale);
   return {};
 }
 
@@ -192,14 +192,14 @@ Status GtkBackend::set_size(const std::string& label, Size size) {
   const auto logical = [scale](std::uint32_t physical) {
     return static_cast<gint>(std::min<std::uint32_t>(physical / static_cast<std::uint32_t>(scale), G_MAXINT / 2));
   };
-  gtk_window_resize((*w)->window, logical(size.width) + chrome_width, logical(size.height) + chrome_height);
+  gtk_window_resize((*w)->window(), logical(size.width) + chrome_width, logical(size.height) + chrome_height);
   return {};
 }
 
 Status GtkBackend::maximize(const std::string& label) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  gtk_window_maximize((*w)->window);
+  gtk_window_maximize((*w)->window());
   return {};
 }
 
@@ -207,22 +207,22 @@ Status GtkBackend::set_fullscreen(const std::string& label, bool fullscreen) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
   if (fullscreen)
-    gtk_window_fullscreen((*w)->window);
+    gtk_window_fullscreen((*w)->window());
   else
-    gtk_window_unfullscreen((*w)->window);
+    gtk_window_unfullscreen((*w)->window());
   return {};
 }
 
 Result<bool> GtkBackend::is_visible(const std::string& label) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  return gtk_widget_get_visible(GTK_WIDGET((*w)->window)) != 0;
+  return gtk_widget_get_visible(GTK_WIDGET((*w)->window())) != 0;
 }
 
 Result<bool> GtkBackend::is_minimized(const std::string& label) {
   auto w = find(label);
   if (!w) return std::unexpected(w.error());
-  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET((*w)->window));
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET((*w)->window()));
   return native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED);
 }
 
