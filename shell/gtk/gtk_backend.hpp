@@ -9,7 +9,9 @@
 // items), menu_bar.cpp, tray.cpp (the tray icon on the session bus), services.cpp,
 // notifications.cpp, desktop_settings.cpp (dark style, spelling languages), context_menu.cpp,
 // stuck_page.cpp (a page that stops responding), network_process.cpp (WebKit's network process
-// ending), startup_check.cpp (a window's first check).
+// ending), startup_check.cpp (a window's first check), startup_cover.cpp (the startup look until
+// the first page has painted), zoom.cpp (page zoom), window_keys.cpp (the keys and mouse buttons
+// the window handles itself).
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -25,6 +27,7 @@
 #include "network_process.hpp"
 #include "runtime.hpp"
 #include "window.hpp"
+#include "zoom_level.hpp"
 
 namespace shell::gtk {
 
@@ -94,6 +97,14 @@ class GtkBackend final : public detail::Backend {
   // The window's first check (startup_check.cpp): sent, and answered.
   void check_first(NativeWindow& window);
   void on_checked(const std::string& label, bool reachable);
+  // The startup page's icon, `side` pixels square, shared by the covered windows
+  // (startup_cover.cpp); released once no window is covered.
+  GdkPixbuf* cover_icon(int side);
+  void cover_removed();
+  // Page zoom (zoom.cpp): one level for every window, saved once it has settled.
+  void zoom_to(std::optional<int> level);
+  void save_zoom();
+  detail::PageZoom& page_zoom();
 
  private:
   Result<NativeWindow*> find(const std::string& label);
@@ -113,6 +124,12 @@ class GtkBackend final : public detail::Backend {
   std::map<std::string, std::unique_ptr<StatusNotifierItem>> trays_;
   std::optional<int> exit_status_;
   bool activated_ = false;
+  GdkPixbuf* cover_icon_ = nullptr;
+  detail::PageZoom zoom_;
+  std::optional<std::filesystem::path> zoom_file_;  // none until a window has zoom, or no folder
+  bool zoom_loaded_ = false;
+  int saved_zoom_ = detail::kNormalZoom;
+  guint zoom_save_timer_ = 0;
 };
 
 // The backend behind a signal's user data.

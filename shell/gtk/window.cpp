@@ -12,9 +12,11 @@
 
 namespace shell::gtk {
 
-NativeWindow::NativeWindow(detail::Runtime& runtime, const WindowOptions& options, GtkApplication* app,
-                           WebKitWebContext* context, GMenuModel* menubar, std::string dialog_token)
-    : runtime_(runtime), label_(options.label), options_(options), dialog_token_(std::move(dialog_token)) {
+NativeWindow::NativeWindow(GtkBackend& backend, detail::Runtime& runtime, const WindowOptions& options,
+                           GtkApplication* app, WebKitWebContext* context, GMenuModel* menubar,
+                           std::string dialog_token)
+    : backend_(backend),
+      runtime_(runtime), label_(options.label), options_(options), dialog_token_(std::move(dialog_token)) {
   GtkWidget* window = gtk_application_window_new(app);
   window_ = GTK_WINDOW(window);
   gtk_window_set_title(window_, options.title.c_str());
@@ -36,6 +38,8 @@ NativeWindow::NativeWindow(detail::Runtime& runtime, const WindowOptions& option
   g_signal_connect(view, "script-dialog", G_CALLBACK(script_dialog), this);
   g_signal_connect(view, "context-menu", G_CALLBACK(show_context_menu), this);
   enable_spell_checking_when_needed(view);
+  watch_zoom();
+  watch_window_keys();
   lay_out(menubar);
 
   g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
@@ -66,7 +70,7 @@ void NativeWindow::lay_out(GMenuModel* menubar) {
     gtk_widget_show_all(menu_bar_);  // its items count towards its height once shown
     gtk_widget_get_preferred_height(menu_bar_, nullptr, &bar_height);
   }
-  gtk_box_pack_start(GTK_BOX(box), view, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(box), cover_view(), TRUE, TRUE, 0);
   if (options.min_inner_size)
     gtk_widget_set_size_request(view, static_cast<gint>(options.min_inner_size->width),
                                 static_cast<gint>(options.min_inner_size->height));
@@ -119,7 +123,7 @@ void NativeWindow::on_geometry_changed() {
 
 Status GtkBackend::create_window(const WindowOptions& options) {
   WebKitWebContext* context = web_context();  // which draws this run's dialog token
-  auto native = std::make_unique<NativeWindow>(*runtime_, options, app_, context, menubar_model_, dialog_token_);
+  auto native = std::make_unique<NativeWindow>(*this, *runtime_, options, app_, context, menubar_model_, dialog_token_);
   network_process_->watch(native->view());
   native->open();
   if (!options.checked_url.empty()) check_first(*native);

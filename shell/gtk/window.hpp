@@ -3,7 +3,8 @@
 // keeps of its own, and the handlers of their signals. Each handler is defined in the file of its
 // concern: window.cpp (creation, layout, closing, Moved and Resized), web_view.cpp (the policies
 // that keep the web view to its own pages, the end of its web process), page_dialogs.cpp (script
-// dialogs), downloads.cpp, command_bridge.cpp (a page's calls); window_ops.cpp measures it.
+// dialogs), downloads.cpp, command_bridge.cpp (a page's calls), startup_cover.cpp (the startup
+// look until the first page has painted), zoom.cpp, window_keys.cpp; window_ops.cpp measures it.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -15,16 +16,20 @@
 #include "crash_loop_guard.hpp"
 #include "dialog_floods.hpp"
 #include "runtime.hpp"
+#include "startup_cover.hpp"
 #include "stuck_page.hpp"
+#include "window_keys.hpp"
 
 namespace shell::gtk {
+
+class GtkBackend;
 
 class NativeWindow {
  public:
   // The window and its web view in `context`, laid out with a menu bar of `menubar` (none: no
   // bar); nothing is loaded or shown yet. `dialog_token` is what the bridge extension marks
   // script dialogs with in this run (see bridge/protocol.hpp).
-  NativeWindow(detail::Runtime& runtime, const WindowOptions& options, GtkApplication* app, WebKitWebContext* context,
+  NativeWindow(GtkBackend& backend, detail::Runtime& runtime, const WindowOptions& options, GtkApplication* app, WebKitWebContext* context,
                GMenuModel* menubar, std::string dialog_token);
   NativeWindow(const NativeWindow&) = delete;
   NativeWindow& operator=(const NativeWindow&) = delete;
@@ -44,8 +49,22 @@ class NativeWindow {
 
   // A download the web context started from this window's view (downloads.cpp).
   void on_download(WebKitDownload* download);
+  // Whether the startup look is still drawn over the web view.
+  bool covered() const { return cover_.widget != nullptr; }
+  // The page's zoom changed: the cover's icon is drawn at it.
+  void zoom_changed();
 
  private:
+  // The startup look drawn over the web view until its first page has painted.
+  struct Cover {
+    GtkWidget* widget = nullptr;  // none once lifted
+    detail::StartupCover state;
+    gulong load_handler = 0;
+    gulong painted_handler = 0;
+    guint wait_after_load = 0;  // for the page's word, once its load has finished
+    int frames_left = 0;        // once the page has told, before the cover goes
+  };
+
   void lay_out(GMenuModel* menubar);
   void watch_geometry();
   void on_geometry_changed();
@@ -66,6 +85,30 @@ class NativeWindow {
   static gboolean authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer data);
   static GtkWidget* create_web_view(WebKitWebView*, WebKitNavigationAction* action, gpointer data);
   static gboolean script_dialog(WebKitWebView*, WebKitScriptDialog* request, gpointer data);
+
+  // The web view inside the startup look, which it shows until its first page has painted
+  // (startup_cover.cpp): the widget to lay out in its place.
+  GtkWidget* cover_view();
+  // A page has painted: the cover goes in a few frames' time.
+  void lift_cover();
+  void remove_cover();
+  static gboolean draw_cover(GtkWidget* widget, cairo_t* cr, gpointer data);
+  static gboolean waited_after_load(gpointer data);
+  static void cover_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data);
+  static gboolean painted_message(WebKitWebView*, WebKitUserMessage* message, gpointer data);
+  static gboolean cover_frame_drawn(GtkWidget*, GdkFrameClock*, gpointer data);
+  // Page zoom (zoom.cpp): the saved level on the new web view, Ctrl with the wheel and a pinch on it.
+  void watch_zoom();
+  static gboolean zoom_scrolled(GtkWidget*, GdkEventScroll* event, gpointer data);
+  static void pinch_began(GtkGesture* gesture, GdkEventSequence* sequence, gpointer data);
+  static void pinched(GtkGestureZoom* gesture, gdouble scale, gpointer data);
+  // The keys and mouse buttons the window handles before the page (window_keys.cpp).
+  void watch_window_keys();
+  void on_window_key(detail::WindowKeyAction action);
+  static gboolean key_pressed(GtkWidget*, GdkEventKey* event, gpointer data);
+  static gboolean mouse_button(GtkWidget*, GdkEventButton* event, gpointer data);
+
+  GtkBackend& backend_;
 
   detail::Runtime& runtime_;
   std::string label_;
@@ -88,6 +131,7 @@ class NativeWindow {
   std::string offered_download_;
   // The address of the main frame's navigation last stopped before its request and handed over.
   std::string left_;
+  Cover cover_;
 };
 
 }  // namespace shell::gtk

@@ -14,6 +14,7 @@
 #include "navigation_guard.hpp"
 #include "page_side.hpp"  // kPageSide: page_side.js
 #include "protocol.hpp"
+#include "first_paint.hpp"
 #include "script_dialogs.hpp"
 
 namespace {
@@ -223,6 +224,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
                    nullptr);
   shell::gtk::bridge::guard_main_frame_navigations(extension);
+  shell::gtk::bridge::report_first_paint(extension);
   auto* token = const_cast<GVariant*>(data);
   shell::gtk::bridge::mark_script_dialogs(
       token && g_variant_is_of_type(token, G_VARIANT_TYPE_STRING) ? g_variant_get_string(token, nullptr) : "");

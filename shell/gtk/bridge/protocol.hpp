@@ -27,6 +27,11 @@
 //   "voomi-left" (s address), to the program: the main frame's request for it was not sent; the
 //         load goes to kLeftAddress instead, which nothing loads.
 //
+// and, for the startup look over a new window (first_paint.cpp):
+//
+//   "voomi-painted" (no parameters), to the program: the first document of the main frame that
+//         this web process loaded has painted (once a process).
+//
 // A script dialog's message reaches the program as kDialogMark, the program's token for the run
 // (the extension's initialisation data, a string), a line feed, the raising frame's security
 // origin, a line feed, a key of the raising document (one no other document of the run has), a
@@ -49,6 +54,7 @@ inline constexpr const char* kAddressType = "(s)";
 inline constexpr const char* kNotedType = "(b)";
 inline constexpr const char* kLeftAddress = "voomi-left:";
 inline constexpr const char* kDialogMark = "\x1bvoomi-dialog:";
+inline constexpr const char* kPaintedMessage = "voomi-painted";
 
 inline constexpr std::uint8_t kNameIsText = 1;
 inline constexpr std::uint8_t kRawPayload = 2;
