@@ -25,6 +25,7 @@ ratio (the median of the rounds' own ratios), then a summary of the headline fig
 
     compare.py --program build/default/voomi-local --baseline build/default/bench/baseline/voomi-baseline
                --cert-dir build/default/local-service --port 47443 [--rounds 5] [--idle-seconds 60]
+               [--calls 10000] [--service-delay 0]
 """
 
 from __future__ import annotations
@@ -338,6 +339,8 @@ def main() -> int:
     p.add_argument("--rounds", type=int, default=5)
     p.add_argument("--idle-seconds", type=float, default=60)
     p.add_argument("--calls", type=int, default=CALLS, help="awaited calls of the round trip (0: none)")
+    p.add_argument("--service-delay", type=float, default=0.0,
+                   help="seconds the stand-in takes to answer the app's pages (a service slow to answer)")
     args = p.parse_args()
 
     app_url = "https://localhost:%d/app" % args.port
@@ -349,7 +352,8 @@ def main() -> int:
     # A file written a moment ago (a freshly linked executable) stays dirty in the page cache until
     # it is written back, and its mapped pages would count as private dirty memory: write it now.
     os.sync()
-    service = StandInService(args.cert_dir / "cert.pem", args.cert_dir / "key.pem", port=args.port)
+    service = StandInService(args.cert_dir / "cert.pem", args.cert_dir / "key.pem", port=args.port,
+                             delay=args.service_delay)
     service.add_probe(ROUND_TRIP_PROBE, ROUND_TRIP_JS % {"calls": args.calls, "warm_up": WARM_UP,
                                                        "settle_ms": SETTLE_SECONDS * 1000})
     service.start()
