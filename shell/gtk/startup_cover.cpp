@@ -102,6 +102,12 @@ GtkWidget* NativeWindow::cover_view() {
   GtkWidget* cover = gtk_drawing_area_new();
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), cover);
   gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), cover, TRUE);
+  // The overlay passes events through only its own window around the cover, not the drawing area's
+  // window inside it: with no input region of its own the cover takes no click, and every click
+  // reaches the web view below while the cover is still drawn.
+  cairo_region_t* no_input = cairo_region_create();
+  gtk_widget_input_shape_combine_region(cover, no_input);
+  cairo_region_destroy(no_input);
   g_signal_connect(cover, "draw", G_CALLBACK(draw_cover), this);
   // The desktop going dark (or light) redraws it at once, as the engine redraws its pages.
   GtkSettings* settings = gtk_widget_get_settings(cover);
