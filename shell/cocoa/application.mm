@@ -195,6 +195,7 @@ bool CocoaBackend::should_terminate() {
 
 // AppKit ends the process after this with status 0; the program's own status is kept.
 void CocoaBackend::will_terminate() {
+  save_zoom();  // a change still settling
   if (!exit_event_sent_) {
     exit_event_sent_ = true;
     RunEvent event(RunEventKind::Exit);

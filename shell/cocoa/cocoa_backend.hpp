@@ -5,12 +5,15 @@
 // its events, the services), window.mm (windows and their requests), web_view.mm (web views, the
 // local origin, the policies), downloads.mm, authentication.mm (the window's loads' challenges),
 // command_bridge.mm, menus.mm, tray.mm, notifications.mm, opener.mm, sign_in.mm (the
-// web-authentication sheet), window_geometry.mm, stuck_page.mm (a page that stops responding).
-// Objective-C++ with ARC; nothing here decides what the program does.
+// web-authentication sheet), window_geometry.mm, stuck_page.mm (a page that stops responding),
+// context_menu.mm (the web view's context menu), zoom.mm (page zoom and the other keys the window
+// handles itself). Objective-C++ with ARC; nothing here decides what the program does.
 
 #import <Cocoa/Cocoa.h>
 #import <WebKit/WebKit.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +26,8 @@
 #include "pending_answers.hpp"
 #include "runtime.hpp"
 #include "utf16.hpp"
+#include "window_keys.hpp"
+#include "zoom_level.hpp"
 
 @class VoomiShellApplicationDelegate;
 @class VoomiShellMenuTarget;
@@ -201,6 +206,11 @@ class CocoaBackend final : public detail::Backend {
   void command(const CommandCall& call, const std::function<void(Reply)>& reply);
   // The window's first check has answered: whether a connection to the server opened.
   void startup_checked(const std::string& label, bool reachable);
+  // zoom.mm: a key or mouse button that window `label` handles itself (zoom, back, forward); a
+  // new level of the page zoom, for every window; the zoom's inputs.
+  void window_key(const std::string& label, detail::WindowKeyAction action);
+  void zoom_to(std::optional<int> level);
+  detail::PageZoom& page_zoom() { return zoom_; }
 
   const Context& context() const { return runtime_->context(); }
   // The NSWindow of a window, nil when there is none of that label.
@@ -212,6 +222,10 @@ class CocoaBackend final : public detail::Backend {
   // startup_check.mm: opens a connection to the window's checked address, while its web view starts.
   void check_first(NativeWindow& window);
   void carry_out(NativeWindow& window, detail::FullScreenHide::Step step);
+  // zoom.mm: the saved level on a new web view (read from its file with the first window); the
+  // level to its file once it has settled, and as the program quits.
+  void watch_zoom(NativeWindow& window);
+  void save_zoom();
 
   detail::Runtime* runtime_ = nullptr;
   VoomiShellApplicationDelegate* app_delegate_ = nil;
@@ -226,6 +240,11 @@ class CocoaBackend final : public detail::Backend {
   bool exit_event_sent_ = false;
   // Open events that arrive before the end of launching, kept for it.
   std::optional<std::vector<std::vector<std::string>>> launch_events_{std::in_place};
+  detail::PageZoom zoom_;
+  std::optional<std::filesystem::path> zoom_file_;  // none until a window has zoom, or no folder
+  bool zoom_loaded_ = false;
+  int saved_zoom_ = detail::kNormalZoom;
+  std::uint64_t zoom_changes_ = 0;  // a change's save waits until no later change has come
 };
 
 // notifications.mm, opener.mm, sign_in.mm: the services. The notification service asks the user
@@ -285,13 +304,15 @@ std::unique_ptr<WebAuthentication> make_web_authentication(CocoaBackend& backend
 - (NSString*)take;
 @end
 
-// The windows' web view: its context menu is an app's (context_menu.mm). The program's Open Link
-// item sends -voomiOpenLink: with the link as its represented object and the LinkOpening as its
-// tag: the window's main frame loads it (by the navigation policy), or the new-window policy hands
-// it to the desktop.
+// The windows' web view: its context menu is an app's (context_menu.mm), and it takes the keys,
+// the wheel with Command, the pinch and the mouse buttons that zoom the page and move through its
+// history before the page does (zoom.mm). The program's Open Link item sends -voomiOpenLink: with
+// the link as its represented object and the LinkOpening as its tag: the window's main frame loads
+// it (by the navigation policy), or the new-window policy hands it to the desktop.
 @interface VoomiShellWebView : WKWebView
 - (instancetype)initWithFrame:(NSRect)frame
                 configuration:(WKWebViewConfiguration*)configuration
+                      backend:(shell::cocoa::CocoaBackend*)backend
                       options:(const shell::WindowOptions&)options
                    linkReport:(VoomiShellLinkReport*)linkReport;
 // A web view to put in this one's place, for a window whose page has stopped responding: the same

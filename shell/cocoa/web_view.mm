@@ -6,6 +6,7 @@
 #include "admission.hpp"
 #include "cocoa_backend.hpp"
 #include "crash_loop_guard.hpp"
+#include "mac_window_input.hpp"
 
 using shell::cocoa::ns_string;
 using shell::cocoa::std_string;
@@ -261,16 +262,22 @@ using shell::cocoa::std_string;
 @end
 
 @implementation VoomiShellWebView {
+  shell::cocoa::CocoaBackend* _backend;
+  std::string _label;
   shell::LinkOpeningQuery _linkOpening;
   shell::NewWindowPolicy _onNewWindow;
   VoomiShellLinkReport* _linkReport;
+  shell::detail::MacPinch _pinch;
 }
 
 - (instancetype)initWithFrame:(NSRect)frame
                 configuration:(WKWebViewConfiguration*)configuration
+                      backend:(shell::cocoa::CocoaBackend*)backend
                       options:(const shell::WindowOptions&)options
                    linkReport:(VoomiShellLinkReport*)linkReport {
   if ((self = [super initWithFrame:frame configuration:configuration])) {
+    _backend = backend;
+    _label = options.label;
     _linkOpening = options.link_opening;
     _onNewWindow = options.on_new_window;
     _linkReport = linkReport;
@@ -281,11 +288,30 @@ using shell::cocoa::std_string;
 - (VoomiShellWebView*)replacement {
   VoomiShellWebView* view = [[VoomiShellWebView alloc] initWithFrame:self.frame configuration:self.configuration];
   if (!view) return nil;
+  view->_backend = _backend;
+  view->_label = _label;
   view->_linkOpening = _linkOpening;
   view->_onNewWindow = _onNewWindow;
   view->_linkReport = _linkReport;
   view.pageZoom = self.pageZoom;
   return view;
+}
+
+// The keys the window handles itself come here with Command held, before the page and the menus
+// (none of them is a menu's shortcut); any other goes on as before.
+- (BOOL)performKeyEquivalent:(NSEvent*)event {
+  if (event.type == NSEventTypeKeyDown) {
+    NSString* characters = event.charactersIgnoringModifiers;
+    const auto character = characters.length > 0 ? static_cast<char32_t>([characters characterAtIndex:0]) : U'\0';
+    const auto action = shell::detail::window_key_action(
+        shell::detail::mac_key_press(character, static_cast<std::uint64_t>(event.modifierFlags)),
+        shell::detail::KeyConvention::Mac);
+    if (action != shell::detail::WindowKeyAction::None) {
+      _backend->window_key(_label, action);
+      return YES;
+    }
+  }
+  return [super performKeyEquivalent:event];
 }
 
 // A click starts a menu afresh: a link reported for an earlier one (whose menu the page
@@ -300,9 +326,46 @@ using shell::cocoa::std_string;
   [super rightMouseDown:event];
 }
 
+// The mouse's back and forward buttons move once a press; neither their presses nor their
+// releases reach the page, which would take them for clicks of its own.
 - (void)otherMouseDown:(NSEvent*)event {
   [_linkReport forget];
-  [super otherMouseDown:event];
+  const auto action =
+      shell::detail::mouse_button_action(static_cast<std::uint32_t>(event.buttonNumber), shell::detail::KeyConvention::Mac);
+  if (action == shell::detail::WindowKeyAction::None) {
+    [super otherMouseDown:event];
+    return;
+  }
+  _backend->window_key(_label, action);
+}
+
+- (void)otherMouseUp:(NSEvent*)event {
+  if (shell::detail::mouse_button_action(static_cast<std::uint32_t>(event.buttonNumber),
+                                         shell::detail::KeyConvention::Mac) == shell::detail::WindowKeyAction::None)
+    [super otherMouseUp:event];
+}
+
+// Command with the wheel zooms the page in its steps, in place of scrolling it.
+- (void)scrollWheel:(NSEvent*)event {
+  const auto notches = shell::detail::mac_zoom_scroll(event.scrollingDeltaY, event.hasPreciseScrollingDeltas == YES,
+                                                      event.momentumPhase != NSEventPhaseNone,
+                                                      static_cast<std::uint64_t>(event.modifierFlags));
+  if (!notches) {
+    [super scrollWheel:event];
+    return;
+  }
+  _backend->zoom_to(_backend->page_zoom().scrolled(*notches));
+}
+
+// A pinch zooms the page in the same steps, in place of WebKit's own magnification (which stays
+// off), from the level it began at.
+- (void)magnifyWithEvent:(NSEvent*)event {
+  if (event.phase == NSEventPhaseBegan) {
+    _pinch.began();
+    _backend->page_zoom().pinch_began();
+  }
+  if (event.phase == NSEventPhaseEnded || event.phase == NSEventPhaseCancelled) return;
+  _backend->zoom_to(_backend->page_zoom().pinched(_pinch.changed(event.magnification)));
 }
 
 - (void)willOpenMenu:(NSMenu*)menu withEvent:(NSEvent*)event {
@@ -353,6 +416,7 @@ VoomiShellWebView* make_web_view(CocoaBackend& backend, NativeWindow& window, NS
 
   VoomiShellWebView* view = [[VoomiShellWebView alloc] initWithFrame:frame
                                                configuration:configuration
+                                                     backend:&backend
                                                      options:window.options
                                                   linkReport:link_report];
   window.dialogs = [[VoomiShellPageDialogs alloc] initWithProductName:backend.context().product_name];

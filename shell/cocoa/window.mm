@@ -124,6 +124,7 @@ Status CocoaBackend::create_window(const WindowOptions& options) {
   native->window = window;
 
   native->view = make_web_view(*this, *native, content);
+  watch_zoom(*native);
   window.contentView = native->view;
   [native->stuck_page watchWindow:window];
   [window center];

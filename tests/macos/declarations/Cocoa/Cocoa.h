@@ -31,12 +31,13 @@ enum : NSEventModifierFlags {
   NSEventModifierFlagCommand MAC_AVAILABLE(10.12) = 1 << 20,
 };
 
-// Mouse event types and the masks made from them.
+// Mouse and key event types, and the masks made from them.
 enum : NSEventType {
   NSEventTypeLeftMouseDown MAC_AVAILABLE(10.12) = 1,
   NSEventTypeLeftMouseUp MAC_AVAILABLE(10.12) = 2,
   NSEventTypeRightMouseDown MAC_AVAILABLE(10.12) = 3,
   NSEventTypeRightMouseUp MAC_AVAILABLE(10.12) = 4,
+  NSEventTypeKeyDown MAC_AVAILABLE(10.12) = 10,
 };
 enum : NSEventMask {
   NSEventMaskLeftMouseDown MAC_AVAILABLE(10.12) = 1ULL << 1,
@@ -44,6 +45,18 @@ enum : NSEventMask {
   NSEventMaskRightMouseDown MAC_AVAILABLE(10.12) = 1ULL << 3,
   NSEventMaskRightMouseUp MAC_AVAILABLE(10.12) = 1ULL << 4,
 };
+
+@interface NSEvent (MacOnlyMembers)
+// A pinch's change of scale since its last event.
+@property(readonly) CGFloat magnification MAC_AVAILABLE(10.5);
+// A scroll's distance: in points on a device with precise deltas (a trackpad), in lines otherwise.
+@property(readonly) CGFloat scrollingDeltaY MAC_AVAILABLE(10.7);
+@property(readonly) BOOL hasPreciseScrollingDeltas MAC_AVAILABLE(10.7);
+@end
+
+@interface NSResponder (MacOnlyMembers)
+- (void)magnifyWithEvent:(NSEvent*)event MAC_AVAILABLE(10.5);
+@end
 
 @interface NSURLProtectionSpace (MacOnlyMembers)
 @property(readonly, nullable) SecTrustRef serverTrust MAC_AVAILABLE(10.3);

@@ -269,6 +269,10 @@ MAC_AVAILABLE(10.10)
 @property(nullable, weak) id<WKUIDelegate> UIDelegate;
 @property(nullable, readonly, copy) NSURL* URL;
 @property(readonly, strong) WKBackForwardList* backForwardList;
+@property(readonly) BOOL canGoBack;
+@property(readonly) BOOL canGoForward;
+- (nullable WKNavigation*)goBack;
+- (nullable WKNavigation*)goForward;
 // The page's zoom, as the CSS `zoom` of all its content (1.0: its own size).
 @property CGFloat pageZoom MAC_AVAILABLE(11.0);
 - (nullable WKNavigation*)loadRequest:(NSURLRequest*)request;
