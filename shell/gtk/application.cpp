@@ -117,6 +117,7 @@ Status GtkBackend::build(detail::Runtime& runtime, const Menu& app_menu) {
   if (!g_application_id_is_valid(context.identifier.c_str()))
     return fail("invalid application identifier `" + context.identifier + "`");
 
+  choose_engine_rendering();
   app_ = gtk_application_new(context.identifier.c_str(), G_APPLICATION_HANDLES_OPEN);
   g_set_application_name(context.product_name.c_str());
   // The end of the desktop session quits the application in order (through the session manager).

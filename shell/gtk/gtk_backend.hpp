@@ -3,15 +3,15 @@
 // per window, GIO for the desktop's default handlers. The backend only wires the concerns, each in
 // its own file: application.cpp (loop, instance, links), window.cpp (creating windows; each
 // window's state and signal handlers are its NativeWindow's, window.hpp), web_view.cpp (the web
-// context and the policies that keep the web view to its own pages), page_dialogs.cpp (script
-// dialogs), downloads.cpp, local_scheme.cpp (the program's own origin), command_bridge.cpp (a
-// page's calls), window_ops.cpp (window requests and queries), predefined_items.cpp (standard menu
-// items), menu_bar.cpp, tray.cpp (the tray icon on the session bus), services.cpp,
-// notifications.cpp, desktop_settings.cpp (dark style, spelling languages), context_menu.cpp,
-// stuck_page.cpp (a page that stops responding), network_process.cpp (WebKit's network process
-// ending), startup_check.cpp (a window's first check), startup_cover.cpp (the startup look until
-// the first page has painted), zoom.cpp (page zoom), window_keys.cpp (the keys and mouse buttons
-// the window handles itself).
+// context, how the engine renders, and the policies that keep the web view to its own pages),
+// page_dialogs.cpp (script dialogs), downloads.cpp, local_scheme.cpp (the program's own origin),
+// command_bridge.cpp (a page's calls), window_ops.cpp (window requests and queries),
+// predefined_items.cpp (standard menu items), menu_bar.cpp, tray.cpp (the tray icon on the session
+// bus), services.cpp, notifications.cpp, desktop_settings.cpp (dark style, spelling languages),
+// context_menu.cpp, stuck_page.cpp (a page that stops responding), network_process.cpp (WebKit's
+// network process ending), startup_check.cpp (a window's first check), startup_cover.cpp (the
+// startup look until the first page has painted), zoom.cpp (page zoom), window_keys.cpp (the keys
+// and mouse buttons the window handles itself).
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -131,6 +131,10 @@ class GtkBackend final : public detail::Backend {
   int saved_zoom_ = detail::kNormalZoom;
   guint zoom_save_timer_ = 0;
 };
+
+// Whether the web engine composites with the GPU (detail::paint_without_compositing), told to it
+// through its environment: before the first web context, while the process runs no other thread.
+void choose_engine_rendering();
 
 // The backend behind a signal's user data.
 inline GtkBackend* backend_of(gpointer data) { return static_cast<GtkBackend*>(data); }

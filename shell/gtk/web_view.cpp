@@ -4,9 +4,12 @@
 #include "web_view.hpp"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "admission.hpp"
 #include "bridge/protocol.hpp"
+#include "engine_rendering.hpp"
 #include "gtk_backend.hpp"
 
 namespace shell::gtk {
@@ -269,6 +272,18 @@ void NativeWindow::watch_web_view() {
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_terminated), this);
   g_signal_connect(view, "authenticate", G_CALLBACK(authenticate), this);
   g_signal_connect(view, "print", G_CALLBACK(print_requested), this);
+}
+
+void choose_engine_rendering() {
+  bool user_chose = false;
+  for (auto name : detail::kEngineRenderingVariables) user_chose |= g_getenv(std::string(name).c_str()) != nullptr;
+  std::vector<std::string> entries;
+  if (GDir* dir = g_dir_open("/dev/dri", 0, nullptr)) {
+    while (const gchar* name = g_dir_read_name(dir)) entries.emplace_back(name);
+    g_dir_close(dir);
+  }
+  // The engine reads it here and in every web process it starts, which inherit the environment.
+  if (detail::paint_without_compositing(entries, user_chose)) g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", TRUE);
 }
 
 WebKitWebContext* GtkBackend::web_context() {
