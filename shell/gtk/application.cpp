@@ -119,6 +119,9 @@ Status GtkBackend::build(detail::Runtime& runtime, const Menu& app_menu) {
 
   choose_engine_rendering();
   app_ = gtk_application_new(context.identifier.c_str(), G_APPLICATION_HANDLES_OPEN);
+  // The program keeps no resources of its own: GtkApplication need not look in them for menus, a
+  // shortcuts window or icons, for which it would read the icon theme before the window.
+  g_application_set_resource_base_path(G_APPLICATION(app_), nullptr);
   g_set_application_name(context.product_name.c_str());
   // The end of the desktop session quits the application in order (through the session manager).
   g_object_set(app_, "register-session", TRUE, nullptr);
@@ -188,7 +191,7 @@ void GtkBackend::on_startup() {
   // the window under the entry's icon.
   gdk_set_program_class(runtime_->context().identifier.c_str());
   set_default_icons(runtime_->context());
-  // The desktop's dark style, before any window is drawn.
+  // The desktop's dark style: asked for now, taken before the first window shows.
   if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_)))
     appearance_ = std::make_unique<DesktopAppearance>(bus, gtk_settings_get_default());
   if (menubar_model_) gtk_application_set_menubar(app_, menubar_model_);
