@@ -13,8 +13,7 @@
 namespace shell::gtk {
 
 NativeWindow::NativeWindow(GtkBackend& backend, detail::Runtime& runtime, const WindowOptions& options,
-                           GtkApplication* app, WebKitWebContext* context, GMenuModel* menubar,
-                           std::string dialog_token)
+                           GtkApplication* app, WebKitWebContext* context, std::string dialog_token)
     : backend_(backend),
       runtime_(runtime), label_(options.label), options_(options), dialog_token_(std::move(dialog_token)) {
   GtkWidget* window = gtk_application_window_new(app);
@@ -40,7 +39,6 @@ NativeWindow::NativeWindow(GtkBackend& backend, detail::Runtime& runtime, const 
   enable_spell_checking_when_needed(view);
   watch_zoom();
   watch_window_keys();
-  lay_out(menubar);
 
   g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
                      return static_cast<NativeWindow*>(data)->on_delete() ? TRUE : FALSE;
@@ -123,10 +121,13 @@ void NativeWindow::on_geometry_changed() {
 
 Status GtkBackend::create_window(const WindowOptions& options) {
   WebKitWebContext* context = web_context();  // which draws this run's dialog token
-  auto native = std::make_unique<NativeWindow>(*this, *runtime_, options, app_, context, menubar_model_, dialog_token_);
+  auto native = std::make_unique<NativeWindow>(*this, *runtime_, options, app_, context, dialog_token_);
   network_process_->watch(native->view());
+  // The first page first: loading it starts the web process, whose start-up then runs beside the
+  // window's own (the menu bar's text waits for the fonts to have been read, for one).
   native->open();
   if (!options.checked_url.empty()) check_first(*native);
+  native->lay_out(menubar_model_);
   // The window itself is shown by show_new_window, once the window-state service has placed it,
   // so that it appears where it belongs instead of jumping there.
   gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(native->window())));

@@ -26,16 +26,18 @@ class GtkBackend;
 
 class NativeWindow {
  public:
-  // The window and its web view in `context`, laid out with a menu bar of `menubar` (none: no
-  // bar); nothing is loaded or shown yet. `dialog_token` is what the bridge extension marks
-  // script dialogs with in this run (see bridge/protocol.hpp).
-  NativeWindow(GtkBackend& backend, detail::Runtime& runtime, const WindowOptions& options, GtkApplication* app, WebKitWebContext* context,
-               GMenuModel* menubar, std::string dialog_token);
+  // The window and its web view in `context`; nothing is laid out, loaded or shown yet.
+  // `dialog_token` is what the bridge extension marks script dialogs with in this run (see
+  // bridge/protocol.hpp).
+  NativeWindow(GtkBackend& backend, detail::Runtime& runtime, const WindowOptions& options, GtkApplication* app,
+               WebKitWebContext* context, std::string dialog_token);
   NativeWindow(const NativeWindow&) = delete;
   NativeWindow& operator=(const NativeWindow&) = delete;
 
   // Loads the local page; the window itself is shown by show_new_window.
   void open();
+  // Puts the web view into the window, with a menu bar of `menubar` (none: no bar) above it.
+  void lay_out(GMenuModel* menubar);
 
   const std::string& label() const { return label_; }
   GtkWindow* window() const { return window_; }
@@ -65,7 +67,6 @@ class NativeWindow {
     int frames_left = 0;        // once the page has told, before the cover goes
   };
 
-  void lay_out(GMenuModel* menubar);
   void watch_geometry();
   void on_geometry_changed();
   bool on_delete();
