@@ -3,6 +3,7 @@
 
 #include "desktop_settings.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,7 +58,10 @@ bool lacks_read_one(const GError* error) {
 }  // namespace
 
 DesktopAppearance::DesktopAppearance(GDBusConnection* bus, GtkSettings* settings)
-    : bus_(G_DBUS_CONNECTION(g_object_ref(bus))), settings_(settings), cancellable_(g_cancellable_new()) {
+    : bus_(G_DBUS_CONNECTION(g_object_ref(bus))),
+      settings_(settings),
+      cancellable_(g_cancellable_new()),
+      start_context_(g_main_context_new()) {
   gboolean own = FALSE;
   g_object_get(settings_, "gtk-application-prefer-dark-theme", &own, nullptr);
   toolkit_default_ = own != FALSE;
@@ -68,20 +72,11 @@ DesktopAppearance::DesktopAppearance(GDBusConnection* bus, GtkSettings* settings
           gpointer self) { static_cast<DesktopAppearance*>(self)->on_setting_changed(parameters); },
       this, nullptr);
 
-  // At start, before the first window: a portal that runs answers now. One that is not running is
-  // not waited for (it is started below and read when it comes).
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(bus_, kPortal, kPortalPath, kSettings, "ReadOne", read_arguments(),
-                                                G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kStartTimeoutMs,
-                                                nullptr, &error);
-  if (lacks_read_one(error)) {
-    g_clear_error(&error);
-    reply = g_dbus_connection_call_sync(bus_, kPortal, kPortalPath, kSettings, "Read", read_arguments(),
-                                        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kStartTimeoutMs,
-                                        nullptr, &error);
-  }
-  g_clear_error(&error);
-  apply(scheme_of_reply(reply));
+  // At start, for the first window: a portal that runs answers while the program goes on (settle
+  // takes the answer). One that is not running is not waited for (it is started below and read
+  // when it comes).
+  start_deadline_ = g_get_monotonic_time() + gint64{kStartTimeoutMs} * 1000;
+  ask_at_start(true);
 
   // A portal that starts (or starts again) later is read when it appears; one that goes away
   // leaves the last scheme it stated.
@@ -95,10 +90,40 @@ DesktopAppearance::DesktopAppearance(GDBusConnection* bus, GtkSettings* settings
 
 DesktopAppearance::~DesktopAppearance() {
   g_cancellable_cancel(cancellable_);
+  settle();  // the cancelled question ends at once
+  g_main_context_unref(start_context_);
   if (watch_) g_bus_unwatch_name(watch_);
   if (subscription_) g_dbus_connection_signal_unsubscribe(bus_, subscription_);
   g_object_unref(cancellable_);
   g_object_unref(bus_);
+}
+
+void DesktopAppearance::ask_at_start(bool read_one) {
+  g_main_context_push_thread_default(start_context_);
+  const gint64 left_ms = std::max<gint64>(1, (start_deadline_ - g_get_monotonic_time()) / 1000);
+  g_dbus_connection_call(bus_, kPortal, kPortalPath, kSettings, read_one ? "ReadOne" : "Read", read_arguments(),
+                         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, static_cast<gint>(left_ms),
+                         cancellable_, &DesktopAppearance::answered_at_start, new PortalRead{this, read_one});
+  g_main_context_pop_thread_default(start_context_);
+}
+
+void DesktopAppearance::answered_at_start(GObject* bus, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PortalRead> call(static_cast<PortalRead*>(data));
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  const bool ending = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  const bool again = call->read_one && lacks_read_one(error);
+  g_clear_error(&error);
+  if (again && !ending) return call->self->ask_at_start(false);
+  call->self->start_answered_ = true;
+  // Once a later reading or change has been applied, this answer is old news.
+  auto scheme = scheme_of_reply(reply);
+  if (!ending && !call->self->followed_) call->self->apply(scheme);
+}
+
+void DesktopAppearance::settle() {
+  // The question's own time limit ends the wait for a portal that does not answer.
+  while (!start_answered_) g_main_context_iteration(start_context_, TRUE);
 }
 
 void DesktopAppearance::apply(std::optional<detail::ColorScheme> scheme) {
@@ -114,7 +139,10 @@ void DesktopAppearance::on_setting_changed(GVariant* parameters) {
   const gchar* key = nullptr;
   GVariant* value = nullptr;
   g_variant_get(parameters, "(&s&sv)", &space, &key, &value);
-  if (g_strcmp0(space, kAppearance) == 0 && g_strcmp0(key, kColorScheme) == 0) apply(scheme_of(value));
+  if (g_strcmp0(space, kAppearance) == 0 && g_strcmp0(key, kColorScheme) == 0) {
+    followed_ = true;
+    apply(scheme_of(value));
+  }
   g_variant_unref(value);
 }
 
@@ -134,8 +162,10 @@ void DesktopAppearance::read(GObject* bus, GAsyncResult* result, gpointer data) 
   if (ending) return;
   if (again)
     call->self->read_later(false);
-  else  // a portal without the setting states nothing: GTK's own setting holds
+  else {  // a portal without the setting states nothing: GTK's own setting holds
+    call->self->followed_ = true;
     call->self->apply(scheme_of_reply(reply));
+  }
 }
 
 namespace {

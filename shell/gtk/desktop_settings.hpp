@@ -14,8 +14,8 @@ namespace shell::gtk {
 
 // Keeps GTK's dark preference (gtk-application-prefer-dark-theme) to the desktop's colour scheme,
 // for the widgets and for every web view, which derives the page's `prefers-color-scheme` from it.
-// The scheme is read once as the program starts, before any window is drawn, then followed: a
-// change, or a portal that starts later, applies at once.
+// The scheme is asked for as the program starts and taken before the first window shows (settle),
+// then followed: a change, or a portal that starts later, applies at once.
 class DesktopAppearance {
  public:
   DesktopAppearance(GDBusConnection* bus, GtkSettings* settings);
@@ -23,8 +23,17 @@ class DesktopAppearance {
   DesktopAppearance(const DesktopAppearance&) = delete;
   DesktopAppearance& operator=(const DesktopAppearance&) = delete;
 
+  // Takes the answer to the start's question, waiting for what is left of its time limit if it has
+  // not come yet. The question runs while the program builds its engine and window, so that a
+  // running portal has answered by the time the window shows and only a stuck one is waited for.
+  void settle();
+
  private:
   void apply(std::optional<detail::ColorScheme> scheme);
+  // The start's question, answered on a main context of its own: settle() waits on that context
+  // alone, so that nothing else the program has queued runs inside the wait.
+  void ask_at_start(bool read_one);
+  static void answered_at_start(GObject* bus, GAsyncResult* result, gpointer call);
   // Reads the scheme on the main loop: ReadOne, and Read from a portal that lacks it.
   void read_later(bool read_one);
   struct PortalRead {
@@ -38,6 +47,10 @@ class DesktopAppearance {
   GtkSettings* settings_;
   bool toolkit_default_ = false;  // GTK's own preference, as the user's files left it
   GCancellable* cancellable_;
+  GMainContext* start_context_;
+  gint64 start_deadline_ = 0;  // when the start's question stops being waited for (monotonic)
+  bool start_answered_ = false;
+  bool followed_ = false;  // a later reading or change has been applied
   guint subscription_ = 0;
   guint watch_ = 0;
 };

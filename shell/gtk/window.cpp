@@ -132,6 +132,8 @@ Status GtkBackend::create_window(const WindowOptions& options) {
   // so that it appears where it belongs instead of jumping there.
   gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(native->window())));
   windows_.push_back(std::move(native));
+  // The desktop's colour scheme, which the window's first frame and its page show.
+  if (appearance_) appearance_->settle();
   return {};
 }
 
