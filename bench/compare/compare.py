@@ -21,7 +21,8 @@ certificate trust. Per round and side:
                             divided by the calls as well
 
 and prints per measure the min and median of each side, the ratio of the medians and the paired
-ratio (the median of the rounds' own ratios), then a summary of the headline figures.
+ratio (the median of the rounds' own ratios), then a summary of the headline figures with the
+machine's load average at the start and at the end.
 
     compare.py --program build/default/voomi-local --baseline build/default/bench/baseline/voomi-baseline
                --cert-dir build/default/local-service --port 47443 [--rounds 5] [--idle-seconds 60]
@@ -299,14 +300,22 @@ def paired(sides: list[Side], measure: str, difference: bool = False) -> list[fl
     return sorted(x - y if difference else x / y for x, y in zip(a, b) if difference or y)
 
 
-def summary(sides: list[Side], calls: int) -> None:
+def load_average() -> str:
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
+def summary(sides: list[Side], calls: int, loads: tuple[str, str]) -> None:
     """The headline figures: paired ratios (the median of the rounds' ratios, and their range) for
     the times, the median of the rounds' differences for memory and CPU."""
     print("\nsummary (paired: the median of the rounds' own ratios; range: lowest to highest round)")
-    start = paired(sides, "exec -> app page loaded (ms)")
-    if start:
-        print("  exec -> app page loaded, program / bare window: paired %.3f, range %.3f-%.3f"
-              % (statistics.median(start), start[0], start[-1]))
+    print("  load average (1, 5, 15 min): %s at the start, %s at the end" % loads)
+    for measure, name in (("exec -> window mapped (ms)", "exec -> first window mapped"),
+                          ("exec -> app page loaded (ms)", "exec -> app page loaded")):
+        ratios = paired(sides, measure)
+        if ratios:
+            print("  %s, program / bare window: paired %.3f, range %.3f-%.3f"
+                  % (name, statistics.median(ratios), ratios[0], ratios[-1]))
     dirty = paired(sides, "private dirty, all processes (MiB)", difference=True)
     if dirty:
         parts = ", ".join("%s %+.2f" % (kind, statistics.median(d)) for kind in PROCESS_KINDS
@@ -352,6 +361,7 @@ def main() -> int:
     # A file written a moment ago (a freshly linked executable) stays dirty in the page cache until
     # it is written back, and its mapped pages would count as private dirty memory: write it now.
     os.sync()
+    load_at_start = load_average()
     service = StandInService(args.cert_dir / "cert.pem", args.cert_dir / "key.pem", port=args.port,
                              delay=args.service_delay)
     service.add_probe(ROUND_TRIP_PROBE, ROUND_TRIP_JS % {"calls": args.calls, "warm_up": WARM_UP,
@@ -376,7 +386,7 @@ def main() -> int:
     finally:
         service.stop()
     report(sides)
-    summary(sides, args.calls)
+    summary(sides, args.calls, (load_at_start, load_average()))
     return 0
 
 
