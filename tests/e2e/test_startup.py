@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""The startup page: the offline notice, "Try again", and the hand-over to the web application."""
+"""The startup page: the offline notice, "Try again", and the hand-over to the web application; and
+how the engine is told to paint where there is no GPU."""
 
 import json
+import os
 import socket
 import sys
 import threading
@@ -17,6 +19,39 @@ from harness.testcase import OPTIONS, ProgramTest, main  # noqa: E402
 OFFLINE_HEADING = "You\u2019re offline"
 OFFLINE_TEXT = "Voomi needs the internet to load your tasks."
 RETRY_LABEL = "Try again"
+
+
+def process_name(pid):
+    try:
+        with open("/proc/%d/comm" % pid) as f:
+            return f.read().strip()
+    except OSError:
+        return ""
+
+
+def descendants(pid):
+    """The processes started by `pid`, and by those in turn."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    stat = f.read()
+            except OSError:
+                continue
+            children.setdefault(int(stat[stat.rfind(")") + 2:].split()[1]), []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def environment(pid):
+    with open("/proc/%d/environ" % pid, "rb") as f:
+        entries = f.read().decode("utf-8", "replace").split("\0")
+    return dict(entry.split("=", 1) for entry in entries if "=" in entry)
 
 
 class ClosingListener:
@@ -121,6 +156,26 @@ class StartupPage(ProgramTest):
         # as the window opens and, when that comes first, loads the app at once; otherwise the
         # startup page's check asks for the headers before.
         self.assertIn(methods, (["GET"], ["HEAD", "GET"]))
+
+    def test_without_a_gpu_the_engine_paints_without_compositing_unless_the_user_chose(self):
+        """The web processes run with the engine's compositing off where no GPU can render, and
+        the app page shows; an engine variable of the user's own is left as the user set it."""
+        devices = os.listdir("/dev/dri") if os.path.isdir("/dev/dri") else []
+        if any(name.startswith("renderD") for name in devices):
+            self.skipTest("this machine has a GPU's render node")
+        service = self.start_service()
+        for chosen, expected in ((None, "1"), ({"WEBKIT_FORCE_COMPOSITING_MODE": "1"}, None)):
+            with self.subTest(user_choice=chosen):
+                session = self.start_session()
+                program = session.launch(OPTIONS.binary, name="voomi", env=chosen)
+                window = session.wait_for_window("Voomi", pid=program.pid)
+                session.wait_for_view(window, screen.APP)
+                web = [pid for pid in descendants(program.pid) if process_name(pid) == "WebKitWebProces"]
+                self.assertTrue(web, "a web process")
+                for pid in web:
+                    self.assertEqual(environment(pid).get("WEBKIT_DISABLE_COMPOSITING_MODE"), expected)
+                session.stop()
+        service.wait_for_report(lambda r: r["kind"] == "page")
 
     def test_icon_alone_while_the_check_waits(self):
         self.wait_for_free_port()
