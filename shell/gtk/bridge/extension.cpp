@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "documents.hpp"
+#include "first_paint.hpp"
 #include "navigation_guard.hpp"
 #include "page_side.hpp"  // kPageSide: page_side.js
 #include "protocol.hpp"
-#include "first_paint.hpp"
 #include "script_dialogs.hpp"
 
 namespace {

@@ -1,12 +1,12 @@
-// A new window shows the startup look over its web view until its first page has painted. When
-// the first document of the main frame that this web process loads has been parsed, this waits for
-// two animation frames of the page (the engine runs the second only once it has finished the frame
-// of the first, whose shaders it compiles first, a quarter of a second or more) and then tells the
-// program (kPaintedMessage). Only the first document of each web process is reported: the window
-// waits for one, and later pages of the process pay nothing. Nothing is added to the page: the
-// engine's requestAnimationFrame is called from here with functions no script can reach (a page
-// that replaced it, or cancels the frames, only has its window keep the startup look a moment
-// longer). The engine's function is kept from before any script of the document ran.
+// A new window shows the startup look over its web view until its first page has painted. When a
+// document of the main frame has been parsed, this waits for two animation frames of the page (the
+// engine runs the second only once it has finished the frame of the first, whose shaders it
+// compiles first, a quarter of a second or more) and then tells the program (kPaintedMessage).
+// Only the first document of each web process that paints is told of: the window waits for one,
+// and later pages of the process pay nothing. Nothing is added to the page: the engine's
+// requestAnimationFrame, kept from before any script of the document ran, is called from here
+// with functions no script can reach (a page that cancels the frames only has its window keep the
+// startup look a moment longer).
 
 #include "first_paint.hpp"
 
@@ -15,6 +15,9 @@
 namespace shell::gtk::bridge {
 
 namespace {
+
+constexpr const char* kWaitKey = "voomi-first-paint";
+bool reported = false;  // this process has told of a page
 
 // What one wait holds: the page to tell, and the animation-frame function it began with.
 struct Wait {
@@ -43,7 +46,9 @@ void frame(gpointer data) {
     request_frame(next);
     return;
   }
+  if (reported) return;  // another document's wait came first
   if (auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(&wait->page))) {
+    reported = true;
     webkit_web_page_send_message_to_view(page, webkit_user_message_new(kPaintedMessage, nullptr), nullptr, nullptr,
                                          nullptr);
     g_object_unref(page);
@@ -60,9 +65,6 @@ void request_frame(Wait* wait) {
   g_object_unref(callback);
 }
 
-constexpr const char* kWaitKey = "voomi-first-paint";
-bool reported = false;
-
 // Before any script of the document runs: the engine's own requestAnimationFrame, for the wait that
 // begins once the document has been parsed (a later document's takes its place).
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
@@ -78,13 +80,14 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   g_object_unref(context);
 }
 
+// A document that goes before its frames have come (the page moved on at once) never tells: the
+// next document's wait does, then.
 void document_loaded(WebKitWebPage* page, gpointer) {
   auto* wait = static_cast<Wait*>(g_object_steal_data(G_OBJECT(page), kWaitKey));
   if (reported || !wait) {
     if (wait) free_wait(wait);
     return;
   }
-  reported = true;
   request_frame(wait);
 }
 

@@ -29,8 +29,8 @@
 //
 // and, for the startup look over a new window (first_paint.cpp):
 //
-//   "voomi-painted" (no parameters), to the program: the first document of the main frame that
-//         this web process loaded has painted (once a process).
+//   "voomi-painted" (no parameters), to the program: a document of the main frame has painted, the
+//         first of this web process to (once a process).
 //
 // A script dialog's message reaches the program as kDialogMark, the program's token for the run
 // (the extension's initialisation data, a string), a line feed, the raising frame's security
