@@ -1,7 +1,8 @@
 // A new window shows the startup look over its web view until its first page has painted. When a
 // document of the main frame has been parsed, this waits for two animation frames of the page (the
-// engine runs the second only once it has finished the frame of the first, whose shaders it
-// compiles first, a quarter of a second or more) and then tells the program (kPaintedMessage).
+// engine runs the second only once it has finished the frame of the first, for which, compositing,
+// it may compile its shaders first, a quarter of a second or more) and then tells the program
+// (kPaintedMessage).
 // Only the first document of each web process that paints is told of: the window waits for one,
 // and later pages of the process pay nothing. Nothing is added to the page: the engine's
 // requestAnimationFrame, kept from before any script of the document ran, is called from here
