@@ -44,6 +44,15 @@ _PR_SET_CHILD_SUBREAPER = 36
 WEBKIT_ENV: dict[str, str] = {}
 
 
+def whole_json_lines(path: Path) -> list[dict]:
+    """The records of a JSON-lines log that another process may still be writing: every line up to
+    the last newline (the part after it is not whole yet); none while the log does not exist."""
+    if not path.exists():
+        return []
+    lines = path.read_text(encoding="utf-8").split("\n")[:-1]
+    return [json.loads(line) for line in lines if line.strip()]
+
+
 def wait_until(predicate: Callable[[], T], timeout: float, what: str, interval: float = 0.1) -> T:
     """Calls predicate until it returns something truthy and returns that; raises TimeoutError
     naming `what` after `timeout` seconds."""

@@ -126,10 +126,9 @@ class SettingsPortal:
         return self
 
     def _records(self) -> list[dict]:
-        if not self.log.exists():
-            return []
-        lines = self.log.read_text(encoding="utf-8").split("\n")[:-1]  # the last: not whole yet
-        return [json.loads(line) for line in lines if line.strip()]
+        from .session import whole_json_lines
+
+        return whole_json_lines(self.log)
 
     def calls(self) -> list[dict]:
         """The calls of org.freedesktop.portal.Settings, in the order received."""
