@@ -26,7 +26,11 @@ machine's load average at the start and at the end.
 
     compare.py --program build/default/voomi-local --baseline build/default/bench/baseline/voomi-baseline
                --cert-dir build/default/local-service --port 47443 [--rounds 5] [--idle-seconds 60]
-               [--calls 10000] [--service-delay 0]
+               [--calls 10000] [--service-delay 0] [--env NAME=VALUE ...]
+
+`--env` sets a variable in the desktop session, for both sides: `WEBKIT_FORCE_COMPOSITING_MODE=1`
+has both composite as on a machine with a GPU (on one without, the program turns the engine's
+compositing off unless the user has chosen, as this variable does).
 """
 
 from __future__ import annotations
@@ -348,6 +352,8 @@ def main() -> int:
     p.add_argument("--rounds", type=int, default=5)
     p.add_argument("--idle-seconds", type=float, default=60)
     p.add_argument("--calls", type=int, default=CALLS, help="awaited calls of the round trip (0: none)")
+    p.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                   help="a variable of the desktop session, for both sides (repeatable)")
     p.add_argument("--service-delay", type=float, default=0.0,
                    help="seconds the stand-in takes to answer the app's pages (a service slow to answer)")
     args = p.parse_args()
@@ -368,7 +374,7 @@ def main() -> int:
                                                        "settle_ms": SETTLE_SECONDS * 1000})
     service.start()
     try:
-        with DesktopSession(name="bench") as session:
+        with DesktopSession(name="bench", extra_env=dict(v.split("=", 1) for v in args.env)) as session:
             for n in range(args.rounds):
                 order = sides if n % 2 == 0 else sides[::-1]
                 for side in order:
