@@ -16,11 +16,6 @@ NativeWindow::NativeWindow(GtkBackend& backend, detail::Runtime& runtime, const 
                            GtkApplication* app, WebKitWebContext* context, std::string dialog_token)
     : backend_(backend),
       runtime_(runtime), label_(options.label), options_(options), dialog_token_(std::move(dialog_token)) {
-  GtkWidget* window = gtk_application_window_new(app);
-  window_ = GTK_WINDOW(window);
-  gtk_window_set_title(window_, options.title.c_str());
-  gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
-
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   if (!options.init_script.empty()) {
     WebKitUserScript* script = webkit_user_script_new(options.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -32,14 +27,22 @@ NativeWindow::NativeWindow(GtkBackend& backend, detail::Runtime& runtime, const 
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
   g_object_unref(content);
   view_ = view;
-  stuck_page_ = std::make_unique<StuckPage>(view, window_, runtime_.context().product_name);
   watch_web_view();
   g_signal_connect(view, "script-dialog", G_CALLBACK(script_dialog), this);
   g_signal_connect(view, "context-menu", G_CALLBACK(show_context_menu), this);
   enable_spell_checking_when_needed(view);
   watch_zoom();
-  watch_window_keys();
 
+  // The first page before the window: loading it starts the web and network processes, whose
+  // start-up then runs beside the making of the window and the rest of the program's start.
+  open();
+
+  GtkWidget* window = gtk_application_window_new(app);
+  window_ = GTK_WINDOW(window);
+  gtk_window_set_title(window_, options.title.c_str());
+  gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+  stuck_page_ = std::make_unique<StuckPage>(view, window_, runtime_.context().product_name);
+  watch_window_keys();
   g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
                      return static_cast<NativeWindow*>(data)->on_delete() ? TRUE : FALSE;
                    }),
@@ -123,9 +126,6 @@ Status GtkBackend::create_window(const WindowOptions& options) {
   WebKitWebContext* context = web_context();  // which draws this run's dialog token
   auto native = std::make_unique<NativeWindow>(*this, *runtime_, options, app_, context, dialog_token_);
   network_process_->watch(native->view());
-  // The first page first: loading it starts the web process, whose start-up then runs beside the
-  // window's own (the menu bar's text waits for the fonts to have been read, for one).
-  native->open();
   if (!options.checked_url.empty()) check_first(*native);
   native->lay_out(menubar_model_);
   // The window itself is shown by show_new_window, once the window-state service has placed it,

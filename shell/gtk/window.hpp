@@ -26,16 +26,14 @@ class GtkBackend;
 
 class NativeWindow {
  public:
-  // The window and its web view in `context`; nothing is laid out, loaded or shown yet.
-  // `dialog_token` is what the bridge extension marks script dialogs with in this run (see
-  // bridge/protocol.hpp).
+  // The web view in `context`, which starts loading the local page, and the window around it;
+  // nothing is laid out or shown yet (the window is shown by show_new_window). `dialog_token` is
+  // what the bridge extension marks script dialogs with in this run (see bridge/protocol.hpp).
   NativeWindow(GtkBackend& backend, detail::Runtime& runtime, const WindowOptions& options, GtkApplication* app,
                WebKitWebContext* context, std::string dialog_token);
   NativeWindow(const NativeWindow&) = delete;
   NativeWindow& operator=(const NativeWindow&) = delete;
 
-  // Loads the local page; the window itself is shown by show_new_window.
-  void open();
   // Puts the web view into the window, with a menu bar of `menubar` (none: no bar) above it.
   void lay_out(GMenuModel* menubar);
 
@@ -57,6 +55,7 @@ class NativeWindow {
   void zoom_changed();
 
  private:
+  void open();  // loads the local page
   // The startup look drawn over the web view until its first page has painted.
   struct Cover {
     GtkWidget* widget = nullptr;  // none once lifted
