@@ -536,6 +536,10 @@ class _Server(http.server.ThreadingHTTPServer):
         with self.connections_lock:
             self.connections.add(conn)
         try:
+            # As a web server does: an answer's head and body, written one after the other, go
+            # out at once rather than the body waiting for the client to acknowledge the head
+            # (which it delays, some 40 ms, hoping to send the acknowledgement with data).
+            request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             if self.context is not None:
                 request.settimeout(10)
                 conn = self.context.wrap_socket(request, server_side=True)
