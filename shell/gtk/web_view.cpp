@@ -282,8 +282,9 @@ void choose_engine_rendering() {
     while (const gchar* name = g_dir_read_name(dir)) entries.emplace_back(name);
     g_dir_close(dir);
   }
-  // The engine reads it here and in every web process it starts, which inherit the environment.
-  if (detail::paint_without_compositing(entries, user_chose)) g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", TRUE);
+  // The engine reads them here and in every web process it starts, which inherit the environment.
+  if (detail::paint_without_compositing(entries, user_chose))
+    for (auto name : detail::kWithoutCompositingVariables) g_setenv(std::string(name).c_str(), "1", TRUE);
 }
 
 WebKitWebContext* GtkBackend::web_context() {

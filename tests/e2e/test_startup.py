@@ -158,8 +158,9 @@ class StartupPage(ProgramTest):
         self.assertIn(methods, (["GET"], ["HEAD", "GET"]))
 
     def test_without_a_gpu_the_engine_paints_without_compositing_unless_the_user_chose(self):
-        """The web processes run with the engine's compositing off where no GPU can render, and
-        the app page shows; an engine variable of the user's own is left as the user set it."""
+        """The web processes run with the engine's compositing and its DMA-BUF renderer off where
+        no GPU can render, and the app page shows; an engine variable of the user's own is left as
+        the user set it."""
         devices = os.listdir("/dev/dri") if os.path.isdir("/dev/dri") else []
         if any(name.startswith("renderD") for name in devices):
             self.skipTest("this machine has a GPU's render node")
@@ -173,7 +174,9 @@ class StartupPage(ProgramTest):
                 web = [pid for pid in descendants(program.pid) if process_name(pid) == "WebKitWebProces"]
                 self.assertTrue(web, "a web process")
                 for pid in web:
-                    self.assertEqual(environment(pid).get("WEBKIT_DISABLE_COMPOSITING_MODE"), expected)
+                    told = environment(pid)
+                    self.assertEqual((told.get("WEBKIT_DISABLE_COMPOSITING_MODE"),
+                                      told.get("WEBKIT_DISABLE_DMABUF_RENDERER")), (expected, expected))
                 session.stop()
         service.wait_for_report(lambda r: r["kind"] == "page")
 
