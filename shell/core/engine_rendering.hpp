@@ -26,7 +26,7 @@ bool paint_without_compositing(std::span<const std::string> device_entries, bool
 // accelerated compositing, and no DMA-BUF renderer, the way composited frames reach the program's
 // own process. Without composited frames that renderer has nothing to show, yet its OpenGL set-up
 // in the program's process (Mesa's driver loaded as the first page starts) holds the window back
-// from showing by some 30 ms and keeps some 1.4 MiB.
+// from showing and keeps some 1.4 MiB.
 inline constexpr std::string_view kWithoutCompositingVariables[] = {"WEBKIT_DISABLE_COMPOSITING_MODE",
                                                                     "WEBKIT_DISABLE_DMABUF_RENDERER"};
 
