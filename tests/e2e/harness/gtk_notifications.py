@@ -83,12 +83,10 @@ class GtkNotifications:
         self.log = session.tmp / "gtk-notifications.jsonl"
 
     def start(self, timeout: float = 20) -> "GtkNotifications":
-        from .session import wait_until
+        from .session import start_bus_recorder
 
-        self.session.launch(sys.executable, str(Path(__file__).resolve()), str(self.log),
-                            name="gtk-notifications")
-        wait_until(lambda: any(r.get("server") == "ready" for r in self._records()), timeout,
-                   "org.gtk.Notifications to be owned")
+        start_bus_recorder(self.session, Path(__file__).resolve(), self.log, name="gtk-notifications",
+                           bus_name="org.gtk.Notifications", timeout=timeout)
         return self
 
     def _records(self) -> list[dict]:

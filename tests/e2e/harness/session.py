@@ -53,6 +53,16 @@ def whole_json_lines(path: Path) -> list[dict]:
     return [json.loads(line) for line in lines if line.strip()]
 
 
+def start_bus_recorder(session: "DesktopSession", script: Path, log: Path, *args: str, name: str, bus_name: str,
+                       timeout: float) -> None:
+    """Starts a recorder that runs as a process of its own (`script` run with the log's path and
+    `args`) and writes JSON lines to `log`, {"server": "ready"} once it owns `bus_name`; returns
+    then."""
+    session.launch(sys.executable, str(script), str(log), *args, name=name)
+    wait_until(lambda: any(r.get("server") == "ready" for r in whole_json_lines(log)), timeout,
+               "%s to be owned" % bus_name)
+
+
 def wait_until(predicate: Callable[[], T], timeout: float, what: str, interval: float = 0.1) -> T:
     """Calls predicate until it returns something truthy and returns that; raises TimeoutError
     naming `what` after `timeout` seconds."""

@@ -117,12 +117,10 @@ class SettingsPortal:
         self.log = session.tmp / "settings-portal.jsonl"
 
     def start(self, timeout: float = 20) -> "SettingsPortal":
-        from .session import wait_until
+        from .session import start_bus_recorder
 
-        self.session.launch(sys.executable, str(Path(__file__).resolve()), str(self.log), str(self.version),
-                            str(self.color_scheme), name="settings-portal")
-        wait_until(lambda: any(r.get("server") == "ready" for r in self._records()), timeout,
-                   "org.freedesktop.portal.Desktop to be owned")
+        start_bus_recorder(self.session, Path(__file__).resolve(), self.log, str(self.version),
+                           str(self.color_scheme), name="settings-portal", bus_name=NAME, timeout=timeout)
         return self
 
     def _records(self) -> list[dict]:
