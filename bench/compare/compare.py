@@ -64,15 +64,19 @@ TICKS = os.sysconf("SC_CLK_TCK")
 # is awaited (the service has it before the loop begins), so that compare.py reads the processes'
 # CPU times at the loop's start and again at its end report.
 ROUND_TRIP_PROBE = "round-trip"
-ROUND_TRIP_JS = r"""
-(function () {
-  var calls = %(calls)d, warmUp = %(warm_up)d, settle = %(settle_ms)d, args = {items: []};
+# The call that is timed (and that instructions.py counts), in the probes' own scope: `call()` and
+# `via`, which side it went through. It is looked up once.
+TIMED_CALL_JS = r"""  var args = {items: []};
   var invoke = window.__voomiInvoke;
   var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.voomi;
   var via = typeof invoke === "function" ? "bridge" : "message handler";
   var call = typeof invoke === "function"
     ? function () { return invoke("schedule_notifications", args); }
-    : function () { return handler.postMessage(args); };
+    : function () { return handler.postMessage(args); };"""
+ROUND_TRIP_JS = r"""
+(function () {
+  var calls = %(calls)d, warmUp = %(warm_up)d, settle = %(settle_ms)d;
+%(timed_call)s
   async function run() {
     try {
       for (var i = 0; i < warmUp; i++) await call();
@@ -371,7 +375,8 @@ def main() -> int:
     service = StandInService(args.cert_dir / "cert.pem", args.cert_dir / "key.pem", port=args.port,
                              delay=args.service_delay)
     service.add_probe(ROUND_TRIP_PROBE, ROUND_TRIP_JS % {"calls": args.calls, "warm_up": WARM_UP,
-                                                       "settle_ms": SETTLE_SECONDS * 1000})
+                                                       "settle_ms": SETTLE_SECONDS * 1000,
+                                                       "timed_call": TIMED_CALL_JS})
     service.start()
     try:
         with DesktopSession(name="bench", extra_env=dict(v.split("=", 1) for v in args.env)) as session:

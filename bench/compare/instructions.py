@@ -32,13 +32,8 @@ from compare import DesktopSession, Side, StandInService  # noqa: E402
 PAUSE_MS = 3000
 LOOP_JS = r"""
 (function () {
-  var calls = %(calls)d, warmUp = %(warm_up)d, pause = %(pause_ms)d, args = {items: []};
-  var invoke = window.__voomiInvoke;
-  var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.voomi;
-  var via = typeof invoke === "function" ? "bridge" : "message handler";
-  var call = typeof invoke === "function"
-    ? function () { return invoke("schedule_notifications", args); }
-    : function () { return handler.postMessage(args); };
+  var calls = %(calls)d, warmUp = %(warm_up)d, pause = %(pause_ms)d;
+%(timed_call)s
   function wait(ms) { return new Promise(function (done) { setTimeout(done, ms); }); }
   async function run() {
     try {
@@ -121,7 +116,7 @@ def main() -> int:
     ]
     service = StandInService(args.cert_dir / "cert.pem", args.cert_dir / "key.pem", port=args.port)
     service.add_probe("instructions", LOOP_JS % {"calls": args.calls, "warm_up": compare.WARM_UP,
-                                                 "pause_ms": PAUSE_MS})
+                                                 "pause_ms": PAUSE_MS, "timed_call": compare.TIMED_CALL_JS})
     service.set_app_probes(["instructions"])
     service.start()
     try:
