@@ -50,13 +50,6 @@ class ComfortTest(ProgramTest):
         self.window = self.session.wait_for_window("Voomi", pid=self.program.pid)
         self.page = None
 
-    def connect(self, prefix):
-        if self.page is not None:
-            self.page.close()
-        self.page = self.inspector.loaded_page(prefix)
-        self.addCleanup(self.page.close)
-        return self.page
-
     def screen_point(self, selector, dx=None):
         """Where on the screen a point of an element of the page is."""
         x, y, inner_width, inner_height = self.page.evaluate(POINT % (json.dumps(selector), json.dumps(dx)))

@@ -71,13 +71,6 @@ class Hostile(ProgramTest):
         self.sentinels = 0
         self.connect(OPTIONS.app_url)
 
-    def connect(self, prefix):
-        if self.page is not None:
-            self.page.close()
-        self.page = self.inspector.loaded_page(prefix)
-        self.addCleanup(self.page.close)
-        return self.page
-
     # --- acting and observing -------------------------------------------------------------------
     def call(self, name, args):
         return self.page.evaluate(CALL % js(name, args))

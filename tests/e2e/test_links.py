@@ -77,17 +77,6 @@ class Links(ProgramTest):
         self.addCleanup(service.stop)
         return service
 
-    def connect(self, prefix):
-        """Connects to the window's page once it shows an address starting with `prefix` and has
-        loaded (the inspector serves one connection per page, so the last one is closed first)."""
-        if self.page is not None:
-            self.page.close()
-            self.page = None
-        page = self.inspector.loaded_page(prefix)
-        self.page = page
-        self.addCleanup(page.close)
-        return page
-
     # --- acting ---------------------------------------------------------------------------------
     def click(self, selector):
         """A real click (through the X server) on the middle of the element."""

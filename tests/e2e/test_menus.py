@@ -46,13 +46,6 @@ class Menus(ProgramTest):
         self.connect()
 
     # --- helpers ------------------------------------------------------------------------------
-    def connect(self, prefix=None):
-        if self.page is not None:
-            self.page.close()
-        self.page = self.inspector.loaded_page(prefix or OPTIONS.app_url)
-        self.addCleanup(self.page.close)
-        return self.page
-
     def wait_for(self, kind, after, **fields):
         """The first report of `kind` (with the given fields) after the mark `after`."""
         return self.service.wait_for_report(

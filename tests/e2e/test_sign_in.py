@@ -34,11 +34,7 @@ class SignIn(ProgramTest):
         self.page = None
 
     def connect(self, prefix):
-        if self.page is not None:
-            self.page.close()
-        self.page = self.inspector.loaded_page(prefix, timeout=40)
-        self.addCleanup(self.page.close)
-        return self.page
+        return super().connect(prefix, timeout=40)
 
     def sign_in(self, url):
         return self.page.evaluate(CALL % json.dumps({"url": url}))

@@ -76,6 +76,17 @@ class ProgramTest(unittest.TestCase):
     def app_url(self) -> str:
         return OPTIONS.app_url
 
+    def connect(self, prefix: str | None = None, timeout: float = 30):
+        """Connects `self.page` through `self.inspector` to the window's page once it shows an
+        address starting with `prefix` (the app's when none) and has loaded. The inspector serves
+        one connection per page, so the last one is closed first."""
+        if getattr(self, "page", None) is not None:
+            self.page.close()
+            self.page = None
+        self.page = self.inspector.loaded_page(prefix or OPTIONS.app_url, timeout=timeout)
+        self.addCleanup(self.page.close)
+        return self.page
+
     def start_session(self, wayland: bool = False) -> DesktopSession:
         """A desktop session: X11 with openbox, or with `wayland` a Wayland one (weston)."""
         session = DesktopSession(name=self.id(), wayland=wayland)
