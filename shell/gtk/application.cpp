@@ -20,6 +20,20 @@ std::unique_ptr<detail::Backend> detail::make_backend() { return std::make_uniqu
 
 namespace gtk {
 
+GdkPixbuf* pixbuf_from_png(const std::vector<std::uint8_t>& png) {
+  if (png.empty()) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (!loader) return nullptr;
+  GdkPixbuf* image = nullptr;
+  if (gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
+    if ((image = gdk_pixbuf_loader_get_pixbuf(loader))) g_object_ref(image);
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);  // a loader is closed before it goes
+  }
+  g_object_unref(loader);
+  return image;
+}
+
 namespace {
 
 // What GApplication is run with: the executable's name and the launch links, which it opens here
@@ -37,19 +51,6 @@ std::vector<std::string> application_arguments(const std::vector<std::string>& l
     args.insert(args.end(), links.begin(), links.end());
   }
   return args;
-}
-
-// A reference to the decoded image; nullptr when it is no PNG.
-GdkPixbuf* pixbuf_from_png(const std::vector<std::uint8_t>& png) {
-  if (png.empty()) return nullptr;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  if (!loader) return nullptr;
-  GdkPixbuf* image = nullptr;
-  if (gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
-    if ((image = gdk_pixbuf_loader_get_pixbuf(loader))) g_object_ref(image);
-  }
-  g_object_unref(loader);
-  return image;
 }
 
 // The icon at every size drawn: the desktop shows the one that fits (a menu's 16 pixels, a task

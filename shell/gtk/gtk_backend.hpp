@@ -136,6 +136,9 @@ class GtkBackend final : public detail::Backend {
 // through its environment: before the first web context, while the process runs no other thread.
 void choose_engine_rendering();
 
+// A new reference to the decoded image; nullptr when `png` is no PNG.
+GdkPixbuf* pixbuf_from_png(const std::vector<std::uint8_t>& png);
+
 // The backend behind a signal's user data.
 inline GtkBackend* backend_of(gpointer data) { return static_cast<GtkBackend*>(data); }
 

@@ -170,16 +170,10 @@ GdkPixbuf* GtkBackend::cover_icon(int side) {
   const auto& assets = runtime_->context().assets;
   auto png = assets ? assets("/icon.png") : std::nullopt;
   if (!png) return nullptr;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  if (!loader) return nullptr;
-  if (gdk_pixbuf_loader_write(loader, png->bytes.data(), png->bytes.size(), nullptr) &&
-      gdk_pixbuf_loader_close(loader, nullptr)) {
-    if (GdkPixbuf* full = gdk_pixbuf_loader_get_pixbuf(loader))
-      cover_icon_ = gdk_pixbuf_scale_simple(full, side, side, GDK_INTERP_HYPER);
-  } else {
-    gdk_pixbuf_loader_close(loader, nullptr);
+  if (GdkPixbuf* full = pixbuf_from_png(png->bytes)) {
+    cover_icon_ = gdk_pixbuf_scale_simple(full, side, side, GDK_INTERP_HYPER);
+    g_object_unref(full);
   }
-  g_object_unref(loader);
   return cover_icon_;
 }
 
