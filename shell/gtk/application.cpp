@@ -185,6 +185,8 @@ void GtkBackend::post(std::function<void()> task) {
 }
 
 void GtkBackend::on_startup() {
+  // First: the toolkit's theme and the web context are made while the thread loads the driver.
+  engine_warm_up_ = std::make_unique<EngineWarmUp>(runtime_->context().trusted_certificate.has_value());
   // The program keeps running with its window hidden, until it is asked to quit.
   g_application_hold(G_APPLICATION(app_));
   watch_session_bus(G_APPLICATION(app_), runtime_->context().product_name);

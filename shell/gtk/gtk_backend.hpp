@@ -11,7 +11,8 @@
 // context_menu.cpp, stuck_page.cpp (a page that stops responding), network_process.cpp (WebKit's
 // network process ending), startup_check.cpp (a window's first check), startup_cover.cpp (the
 // startup look until the first page has painted), zoom.cpp (page zoom), window_keys.cpp (the keys
-// and mouse buttons the window handles itself).
+// and mouse buttons the window handles itself), engine_warm_up.cpp (the engine's GL driver loaded
+// while the toolkit starts).
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "deep_link_store.hpp"
+#include "engine_warm_up.hpp"
 #include "network_process.hpp"
 #include "runtime.hpp"
 #include "window.hpp"
@@ -118,6 +120,7 @@ class GtkBackend final : public detail::Backend {
   std::string dialog_token_;
   std::unique_ptr<MenuBar> menu_bar_;
   std::unique_ptr<DesktopAppearance> appearance_;  // from start-up on; none without a session bus
+  std::unique_ptr<EngineWarmUp> engine_warm_up_;    // from start-up until the first web view is loading
   GMenuModel* menubar_model_ = nullptr;
   detail::DeepLinkStore* deep_links_ = nullptr;  // owned by the runtime; none when not registered
   std::vector<std::unique_ptr<NativeWindow>> windows_;

@@ -125,6 +125,7 @@ void NativeWindow::on_geometry_changed() {
 Status GtkBackend::create_window(const WindowOptions& options) {
   WebKitWebContext* context = web_context();  // which draws this run's dialog token
   auto native = std::make_unique<NativeWindow>(*this, *runtime_, options, app_, context, dialog_token_);
+  engine_warm_up_.reset();  // the engine's display is open now, with the driver that it loaded
   network_process_->watch(native->view());
   if (!options.checked_url.empty()) check_first(*native);
   native->lay_out(menubar_model_);
