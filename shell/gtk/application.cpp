@@ -232,6 +232,7 @@ void GtkBackend::on_open(std::optional<std::vector<std::string>> uris) {
 void GtkBackend::on_quit_signal() { on_quit_item(); }
 
 void GtkBackend::on_shutdown() {
+  engine_warm_up_.reset();  // a program that ends before its first window
   save_zoom();  // a change still settling
   RunEvent event(RunEventKind::Exit);
   runtime_->run_event(event);
