@@ -96,7 +96,7 @@ Result<NSMenu*> make_menu(const Menu& menu, NSString* title, VoomiShellMenuTarge
 VoomiShellWebView* make_web_view(CocoaBackend& backend, NativeWindow& window, NSRect frame);
 // web_view.mm: the page a window loads once it has ended a web content process that stopped
 // responding: `address`, or its crash page when the process keeps ending (the window's crash-loop
-// guard counts this end like any other).
+// guard counts this end like any other); empty for none, when not even that page showed before.
 std::string page_after_stuck_end(VoomiShellWebViewDelegate* delegate, const std::string& address);
 // context_menu.mm: the script by which each frame reports the link under the pointer as its
 // context menu is asked for, in the program's world, and the report's keeper.

@@ -168,7 +168,8 @@ using Action = shell::detail::PageResponsiveness::Action;
   _window->view = view;
   [self processEnded];
   // Counted by the window's crash-loop guard like any other end of its web content process.
-  NSURL* url = [NSURL URLWithString:ns_string(shell::cocoa::page_after_stuck_end(_window->view_delegate, target))];
+  const std::string next = shell::cocoa::page_after_stuck_end(_window->view_delegate, target);
+  NSURL* url = next.empty() ? nil : [NSURL URLWithString:ns_string(next)];
   if (url) [view loadRequest:[NSURLRequest requestWithURL:url]];
 }
 

@@ -163,6 +163,7 @@ using shell::cocoa::std_string;
   (void)webView;
   (void)navigation;
   [_dialogs pageNavigated];
+  _webProcessEnds.page_shown();
 }
 
 // Certificates, and passwords for the window's own pages only (authentication.mm).
@@ -235,6 +236,10 @@ using shell::cocoa::std_string;
     case shell::detail::CrashLoopGuard::Next::StayStopped:
       page = _crashPage;
       break;
+    case shell::detail::CrashLoopGuard::Next::GiveUp:
+      std::fprintf(stderr, "Voomi: the web process of window %s ended again before any page could show; loading "
+                   "nothing more until the page is reloaded\n", _label.c_str());
+      return;
   }
   NSURL* url = [NSURL URLWithString:ns_string(page)];
   if (url) [webView loadRequest:[NSURLRequest requestWithURL:url]];
@@ -254,6 +259,8 @@ using shell::cocoa::std_string;
       return _crashPage;
     case shell::detail::CrashLoopGuard::Next::StayStopped:
       return _crashPage;
+    case shell::detail::CrashLoopGuard::Next::GiveUp:
+      return {};  // nothing to load
   }
   std::fprintf(stderr, "Voomi: the web process of window %s %s; loading its local page again\n", _label.c_str(), kHow);
   return _firstPage;

@@ -9,13 +9,14 @@ CrashLoopGuard::CrashLoopGuard(Clock clock, std::size_t limit, std::chrono::stea
 
 CrashLoopGuard::Next CrashLoopGuard::on_end() {
   const auto now = clock_();
+  const bool shown = std::exchange(shown_since_end_, false);
   while (!ends_.empty() && now - ends_.front() >= window_) ends_.pop_front();
   ends_.push_back(now);
   if (ends_.size() < limit_) {
     stopped_ = false;
     return Next::Reload;
   }
-  if (std::exchange(stopped_, true)) return Next::StayStopped;
+  if (std::exchange(stopped_, true)) return shown ? Next::StayStopped : Next::GiveUp;
   return Next::Stop;
 }
 

@@ -133,6 +133,7 @@ void NetworkProcessWatch::process_ended() {
       std::fputs("Voomi: WebKit's network process keeps ending; the pages load again at the next reload\n", stderr);
       break;
     case detail::CrashLoopGuard::Next::StayStopped:
+    case detail::CrashLoopGuard::Next::GiveUp:  // the pages are not reloaded from here once stopped
       break;
   }
   look_for_process();  // a load may have started the new one already

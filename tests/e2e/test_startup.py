@@ -7,6 +7,7 @@ import os
 import socket
 import sys
 import threading
+import time
 import urllib.parse
 from pathlib import Path
 
@@ -14,6 +15,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness import flatten, inspector, screen  # noqa: E402
 from harness.menus import menu_bar_height  # noqa: E402
+from harness.session import wait_until  # noqa: E402
 from harness.testcase import OPTIONS, ProgramTest, main  # noqa: E402
 
 OFFLINE_HEADING = "You\u2019re offline"
@@ -179,6 +181,33 @@ class StartupPage(ProgramTest):
                                       told.get("WEBKIT_DISABLE_DMABUF_RENDERER")), (expected, expected))
                 session.stop()
         service.wait_for_report(lambda r: r["kind"] == "page")
+
+    def test_a_web_process_that_cannot_start_is_not_started_again_and_again(self):
+        """Where the engine's web process cannot start at all (here no EGL driver can be found, and
+        it aborts at once), the window tries its page and then its notice a few times, says once
+        that it gives up, and starts no web process after that: it does not spin starting them. The
+        program stays up, its window showing the startup look."""
+        self.start_service()
+        session = self.start_session()
+        program = session.launch(OPTIONS.binary, name="voomi",
+                                 env={"__EGL_VENDOR_LIBRARY_FILENAMES": "/nonexistent/egl_vendor.json"})
+        window = session.wait_for_window("Voomi", pid=program.pid)
+        given_up = "before any page could show; loading nothing more until the page is reloaded"
+        wait_until(lambda: given_up in session.log_text("voomi"), 60, "the window to give up")
+
+        def web_processes():
+            return {pid for pid in descendants(program.pid) if process_name(pid) == "WebKitWebProces"}
+
+        before = web_processes()  # the last one may not have been reaped yet
+        started = set()
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            started |= web_processes() - before
+            time.sleep(0.01)
+        self.assertEqual(started, set(), "web processes started after the window gave up")
+        self.assertEqual(session.log_text("voomi").count(given_up), 1)
+        self.assertIsNone(program.poll(), "the program is still running")
+        session.wait_for_view(window, screen.CHECKING)
 
     def test_icon_alone_while_the_check_waits(self):
         self.wait_for_free_port()

@@ -16,6 +16,7 @@ struct Case {
   const char* what;
   std::vector<int> ends;  // seconds on the clock
   std::vector<Next> expected;
+  bool pages_show = true;  // whether the page loaded after each end shows before the next end
 };
 
 TEST(CrashLoopGuard, StopsAfterThreeEndsWithinThirtySeconds) {
@@ -31,6 +32,15 @@ TEST(CrashLoopGuard, StopsAfterThreeEndsWithinThirtySeconds) {
       {"a quiet spell starts over, and a new run is said again",
        {0, 1, 2, 100, 101, 102},
        {Next::Reload, Next::Reload, Next::Stop, Next::Reload, Next::Reload, Next::Stop}},
+      // A web process that cannot start: nothing shows between the ends, not even the notice.
+      {"a notice that never shows is not loaded again",
+       {0, 1, 2, 3, 4},
+       {Next::Reload, Next::Reload, Next::Stop, Next::GiveUp, Next::GiveUp},
+       false},
+      {"after a quiet spell it tries again, and gives up again",
+       {0, 1, 2, 3, 100, 101, 102, 103},
+       {Next::Reload, Next::Reload, Next::Stop, Next::GiveUp, Next::Reload, Next::Reload, Next::Stop, Next::GiveUp},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -40,6 +50,7 @@ TEST(CrashLoopGuard, StopsAfterThreeEndsWithinThirtySeconds) {
     for (int at : c.ends) {
       now = std::chrono::steady_clock::time_point{} + seconds(at);
       got.push_back(guard.on_end());
+      if (c.pages_show) guard.page_shown();
     }
     EXPECT_EQ(got, c.expected);
   }
