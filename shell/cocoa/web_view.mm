@@ -237,8 +237,8 @@ using shell::cocoa::std_string;
       page = _crashPage;
       break;
     case shell::detail::CrashLoopGuard::Next::GiveUp:
-      std::fprintf(stderr, "Voomi: the web process of window %s ended again before any page could show; loading "
-                   "nothing more until the page is reloaded\n", _label.c_str());
+      std::fprintf(stderr, "Voomi: the web process of window %s ended again before any page could show; "
+                   "not loading a page again on its own\n", _label.c_str());
       return;
   }
   NSURL* url = [NSURL URLWithString:ns_string(page)];

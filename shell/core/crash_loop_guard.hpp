@@ -4,7 +4,7 @@
 // for ever; after a few ends in a short time the window stops reloading and shows a notice with a
 // way to try again. A web process that cannot start at all (its process aborts at once) would end
 // while the notice itself loads, again and again: once not even the notice has shown before an
-// end, the window loads nothing more until it is asked to. The same rule for every platform layer.
+// end, the window loads nothing more on its own. The same rule for every platform layer.
 
 #include <chrono>
 #include <cstddef>

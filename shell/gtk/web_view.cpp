@@ -225,7 +225,7 @@ void NativeWindow::web_process_terminated(WebKitWebView* view, WebKitWebProcessT
       break;
     case detail::CrashLoopGuard::Next::GiveUp:
       std::fprintf(stderr, "Voomi: the web process of window %s %s again before any page could show; "
-                   "loading nothing more until the page is reloaded\n", window->label_.c_str(), why);
+                   "not loading a page again on its own\n", window->label_.c_str(), why);
       return;
   }
   webkit_web_view_load_uri(view, detail::local_address(page).c_str());

@@ -192,7 +192,7 @@ class StartupPage(ProgramTest):
         program = session.launch(OPTIONS.binary, name="voomi",
                                  env={"__EGL_VENDOR_LIBRARY_FILENAMES": "/nonexistent/egl_vendor.json"})
         window = session.wait_for_window("Voomi", pid=program.pid)
-        given_up = "before any page could show; loading nothing more until the page is reloaded"
+        given_up = "before any page could show; not loading a page again on its own"
         wait_until(lambda: given_up in session.log_text("voomi"), 60, "the window to give up")
 
         def web_processes():
