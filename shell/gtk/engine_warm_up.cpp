@@ -4,6 +4,7 @@
 #include <gio/gio.h>
 
 #include <cstring>
+#include <system_error>
 
 namespace shell::gtk {
 
@@ -28,11 +29,15 @@ EGLDisplay open_surfaceless_display() {
 EngineWarmUp::EngineWarmUp(bool trusts_certificate) {
   g_vfs_get_default();
   if (trusts_certificate) g_tls_backend_get_default();
-  thread_ = std::thread([this] { display_ = open_surfaceless_display(); });
+  try {
+    thread_ = std::thread([this] { display_ = open_surfaceless_display(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the engine loads its driver itself, as without this.
+  }
 }
 
 EngineWarmUp::~EngineWarmUp() {
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
   if (display_ != EGL_NO_DISPLAY) eglTerminate(display_);
 }
 
