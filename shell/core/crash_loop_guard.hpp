@@ -20,8 +20,8 @@ class CrashLoopGuard {
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
   enum class Next {
-    Reload,      // load the page again
-    Stop,        // too many ends in a row: show the notice and say so (once for the run)
+    Reload,       // load the page again
+    Stop,         // too many ends in a row: show the notice and say so (once for the run)
     StayStopped,  // still ending often, already said, a page shown since the last end: show the notice again, quietly
     GiveUp        // still ending often, and no page shown since the last end: load nothing more
   };

@@ -233,7 +233,7 @@ void GtkBackend::on_quit_signal() { on_quit_item(); }
 
 void GtkBackend::on_shutdown() {
   engine_warm_up_.reset();  // a program that ends before its first window
-  save_zoom();  // a change still settling
+  save_zoom();              // a change still settling
   RunEvent event(RunEventKind::Exit);
   runtime_->run_event(event);
 }

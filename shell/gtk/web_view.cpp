@@ -224,8 +224,10 @@ void NativeWindow::web_process_terminated(WebKitWebView* view, WebKitWebProcessT
     case detail::CrashLoopGuard::Next::StayStopped:
       break;
     case detail::CrashLoopGuard::Next::GiveUp:
-      std::fprintf(stderr, "Voomi: the web process of window %s %s again before any page could show; "
-                   "not loading a page again on its own\n", window->label_.c_str(), why);
+      std::fprintf(stderr,
+                   "Voomi: the web process of window %s %s again before any page could show; "
+                   "not loading a page again on its own\n",
+                   window->label_.c_str(), why);
       return;
   }
   webkit_web_view_load_uri(view, detail::local_address(page).c_str());
@@ -275,7 +277,8 @@ void NativeWindow::watch_web_view() {
   g_signal_connect(view, "load-failed", G_CALLBACK(load_failed), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_terminated), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                     if (event == WEBKIT_LOAD_COMMITTED) static_cast<NativeWindow*>(data)->web_process_ends_.page_shown();
+                     if (event == WEBKIT_LOAD_COMMITTED)
+                       static_cast<NativeWindow*>(data)->web_process_ends_.page_shown();
                    }),
                    this);
   g_signal_connect(view, "authenticate", G_CALLBACK(authenticate), this);
