@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "gtk_backend.hpp"
 #include "notification_text.hpp"
 
 namespace shell::gtk {
@@ -36,28 +37,20 @@ bool sandboxed() {
 // The freedesktop "image-data" hint: width, height, row stride, alpha, bits per sample, channels,
 // pixels. Null when the image cannot be read.
 GVariant* image_data(const std::vector<std::uint8_t>& png) {
-  if (png.empty()) return nullptr;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  if (!loader) return nullptr;
-  GVariant* hint = nullptr;
-  if (gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
-    if (GdkPixbuf* image = gdk_pixbuf_loader_get_pixbuf(loader)) {
-      const int height = gdk_pixbuf_get_height(image);
-      const int stride = gdk_pixbuf_get_rowstride(image);
-      const int channels = gdk_pixbuf_get_n_channels(image);
-      // The last row is only as long as its pixels.
-      const gsize size =
-          static_cast<gsize>(stride) * (height - 1) + static_cast<gsize>(gdk_pixbuf_get_width(image)) * channels;
-      GVariant* pixels =
-          g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, gdk_pixbuf_read_pixels(image), size, sizeof(guchar));
-      hint = g_variant_ref_sink(g_variant_new("(iiibii@ay)", gdk_pixbuf_get_width(image), height, stride,
-                                              gdk_pixbuf_get_has_alpha(image), gdk_pixbuf_get_bits_per_sample(image),
-                                              channels, pixels));
-    }
-  } else {
-    gdk_pixbuf_loader_close(loader, nullptr);
-  }
-  g_object_unref(loader);
+  GdkPixbuf* image = pixbuf_from_png(png);
+  if (!image) return nullptr;
+  const int height = gdk_pixbuf_get_height(image);
+  const int stride = gdk_pixbuf_get_rowstride(image);
+  const int channels = gdk_pixbuf_get_n_channels(image);
+  // The last row is only as long as its pixels.
+  const gsize size =
+      static_cast<gsize>(stride) * (height - 1) + static_cast<gsize>(gdk_pixbuf_get_width(image)) * channels;
+  GVariant* pixels =
+      g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, gdk_pixbuf_read_pixels(image), size, sizeof(guchar));
+  GVariant* hint = g_variant_ref_sink(g_variant_new("(iiibii@ay)", gdk_pixbuf_get_width(image), height, stride,
+                                                    gdk_pixbuf_get_has_alpha(image),
+                                                    gdk_pixbuf_get_bits_per_sample(image), channels, pixels));
+  g_object_unref(image);
   return hint;
 }
 
